@@ -1,0 +1,106 @@
+#include "core/dispatch.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "core/commands.h"
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/readers.h"
+#include "core/stop.h"
+
+namespace zephel::core {
+
+namespace {
+
+void warn_partial(const CommandInfo& c) {
+  // Once per command and process: enough to tell an author what is missing.
+  static std::unordered_set<std::string_view> warned;
+  if (!warned.insert(c.name).second) return;
+  std::fprintf(stderr, "zephel: warning: command \"%.*s\" is only partly built: %.*s\n",
+               static_cast<int>(c.name.size()), c.name.data(),
+               static_cast<int>(c.missing.size()), c.missing.data());
+}
+
+bool run_builtin(Engine& e, std::string_view word, int define_phase) {
+  const CommandInfo* c = find_command(word);
+  if (!c || (c->phase == Phase::Define && define_phase == 0)) return false;
+  if (c->status == Status::NotBuilt)
+    report_error(e, "エラー", "command \"" + std::string(word) + "\" is not built yet");
+  if (c->status == Status::Partial) warn_partial(*c);
+  c->handler(e);
+  return true;
+}
+
+bool run_lua_command(Engine& e, std::string_view word) {
+  const std::string* function = lua::find_command(e, word);
+  if (!function) return false;
+  // A failed Lua command ends the process without a report of its own.
+  if (!lua::call_function(e, *function)) {
+    shell::shutdown(e);
+    throw EngineStop{kExitScriptError};
+  }
+  return true;
+}
+
+void run_user_command(Engine& e, std::string_view word) {
+  if (e.flow.stack.size() > 999)
+    report_error(e, "スタックエラー", "defsub文のせいでスタックが溢れました。");
+  flow::push_return(e, e.script.cursor);
+  jump_to_label(e, word);
+}
+
+bool run_voice_word(Engine& e, std::string_view word) {
+  if (word.substr(0, 2) == "dv") {
+    sound::play_voice_word(e, sound::VoiceWord::Channel0, word.substr(2));
+  } else if (word.substr(0, 2) == "mv") {
+    sound::play_voice_word(e, sound::VoiceWord::Music, word.substr(2));
+  } else if (word.substr(0, 1) == "v") {
+    sound::play_voice_word(e, sound::VoiceWord::Wave, word.substr(1));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void dispatch_command(Engine& e, std::string_view word, int define_phase) {
+  if (e.input.reset_pending) {
+    shell::reset(e);
+    return;
+  }
+  if (e.debug.window_open) trace_command(e, word);
+  if (!word.empty() && word[0] == '_') {
+    word.remove_prefix(1);  // `_goto` is always the built-in goto
+  } else {
+    if (run_lua_command(e, word)) return;
+    if (flow::is_user_command(e, word)) return run_user_command(e, word);
+  }
+  if (run_builtin(e, word, define_phase)) return;
+  if (run_voice_word(e, word)) return;
+  report_error(e, "構文エラー", "不正な命令\"" + std::string(word) + "\"です。");
+}
+
+void exec_word(Engine& e, std::string_view text) {
+  ScriptState& s = e.script;
+  // The area holds 1535 bytes and the NUL; a longer text is cut there.
+  std::size_t n = std::min<std::size_t>(text.size(), kExecAreaSize - 1);
+  if (const void* nul = std::memchr(text.data(), 0, n))
+    n = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+  char* area = s.buffer.data() + s.exec_area;
+  std::memcpy(area, text.data(), n);
+  area[n] = '\0';
+  bool was_active = s.exec_active;
+  std::int32_t saved = s.cursor;
+  s.exec_active = true;
+  s.exec_text.assign(text.data(), n);
+  s.cursor = s.exec_area;
+  std::string word = read_token(e);
+  dispatch_command(e, word, e.shell.define_phase);
+  if (s.cursor >= s.exec_area) s.cursor = saved;  // the command did not jump
+  s.exec_active = was_active;
+}
+
+}  // namespace zephel::core

@@ -1,0 +1,27 @@
+// The command line, as the engine sees it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zephel::core {
+
+struct Options {
+  std::string game_dir = ".";
+  bool headless = false;
+  std::string input_file;
+  std::uint32_t auto_click_ms = 0;
+  std::uint32_t max_ms = 3600000;
+  std::string screenshot;
+  std::string dump_frames;
+  std::string text_out;
+  std::string audio_log;
+  std::string dump_vars;
+  bool allow_plugins = false;
+  std::string save_dir;  // empty: the game directory
+  bool fullscreen = false;
+  int scale = 1;
+  bool audit = false;
+};
+
+}  // namespace zephel::core

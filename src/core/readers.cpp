@@ -1,0 +1,194 @@
+#include "core/readers.h"
+
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/sjis.h"
+#include "core/trace.h"
+
+namespace zephel::core {
+
+namespace {
+
+bool is_word_byte(char c, bool first) {
+  char l = ascii_lower(c);
+  if ((l >= 'a' && l <= 'z') || l == '_') return true;
+  return !first && c >= '0' && c <= '9';
+}
+
+void require_paren(Engine& e, char close) {
+  skip_blanks(e);
+  if (e.script.here() != close)
+    report_error(e, "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。");
+  ++e.script.cursor;
+}
+
+// The `(file)A B` and `[*label]A B` tests: both strings are always read.
+std::string pick(Engine& e, bool first) {
+  std::string a = read_string_term(e);
+  std::string b = read_string_term(e);
+  return first ? a : b;
+}
+
+std::string read_string_variable(Engine& e) {
+  ++e.script.cursor;  // '$'
+  std::int32_t n = read_int_term(e);
+  if (n < 0 || n > 4095) report_error(e, "エラー", "文字列変数番号が範囲外です。");
+  skip_blanks(e);
+  const std::string& value = e.vars.str[static_cast<std::size_t>(n)];
+  if (e.debug.window_open)
+    trace_value(e, "文字列変数$" + std::to_string(n) + "へアクセス：値\"" + value + "\"");
+  return value;
+}
+
+std::string read_literal(Engine& e) {
+  ScriptState& s = e.script;
+  ++s.cursor;  // opening quote
+  std::int32_t start = s.cursor;
+  for (;;) {
+    char c = s.here();
+    if (c == '"') break;
+    // The script's NUL inside a literal is as much an unclosed line.
+    if (c == '\n' || c == '\0') report_error(e, "構文エラー", "文字列中に改行が有ります。");
+    ++s.cursor;
+    if (static_cast<std::size_t>(s.cursor - start) > kMaxLiteral)
+      report_error(e, "構文エラー",
+                   "文字列が長すぎます。:" + std::string(s.ptr(start), kMaxLiteral + 1));
+  }
+  std::string out(s.ptr(start), static_cast<std::size_t>(s.cursor - start));
+  ++s.cursor;
+  skip_blanks(e);
+  return out;
+}
+
+}  // namespace
+
+void skip_blanks(Engine& e) {
+  ScriptState& s = e.script;
+  while (s.here() == ' ' || s.here() == '\t') ++s.cursor;
+}
+
+std::string read_token(Engine& e) {
+  skip_blanks(e);
+  ScriptState& s = e.script;
+  std::string out;
+  while (is_word_byte(s.here(), out.empty())) {
+    out.push_back(ascii_lower(s.here()));
+    ++s.cursor;
+    if (out.size() > kMaxToken) report_error(e, "命令エラー", "長すぎるトークンです:" + out);
+  }
+  skip_blanks(e);
+  return out;
+}
+
+void expect_comma(Engine& e) {
+  skip_blanks(e);
+  if (e.script.here() != ',')
+    report_error(e, "構文エラー", "コンマが必要なところにコンマが有りません。");
+  ++e.script.cursor;
+  skip_blanks(e);
+}
+
+bool comma_follows(Engine& e) {
+  skip_blanks(e);
+  return e.script.here() == ',';
+}
+
+std::string read_string_arg(Engine& e) {
+  std::string out = read_string_term(e);
+  while (e.script.here() == '+') {
+    ++e.script.cursor;
+    if (out.size() > kMaxJoinedString) report_error(e, "エラー", "文字列が長すぎます。");
+    out += read_string_term(e);
+    if (out.size() > kMaxJoinedString) report_error(e, "エラー", "文字列が長すぎます。");
+  }
+  return out;
+}
+
+std::string read_string_term(Engine& e) {
+  skip_blanks(e);
+  ScriptState& s = e.script;
+  switch (s.here()) {
+    case '(': {  // (file)A B: A when the file was logged
+      ++s.cursor;
+      std::string file = read_string_term(e);
+      require_paren(e, ')');
+      return pick(e, persistence::file_logged(e, file));
+    }
+    case '[': {  // [*label]A B: A when the label was passed
+      ++s.cursor;
+      std::string label = read_label(e);
+      require_paren(e, ']');
+      return pick(e, persistence::label_logged(e, label));
+    }
+    case '$':
+      return read_string_variable(e);
+    case '"':
+      return read_literal(e);
+    default: {
+      std::string name = read_token(e);
+      const std::string* value = values::find_string_alias(e, name);
+      if (!value) report_error(e, "構文エラー", "文字列が来るべきところに文字列がありません。");
+      return *value;
+    }
+  }
+}
+
+std::string read_label(Engine& e) {
+  skip_blanks(e);
+  ScriptState& s = e.script;
+  if (s.here() == '$' || s.here() == '"') {
+    std::string text = read_string_arg(e);
+    if (text.empty() || text[0] != '*')
+      report_error(e, "実行時エラー",
+                   "ラベル名を指定すべきところで文字列が代わりに指定されましたが、"
+                   "文字列の先頭が*ではありません。");
+    return text.substr(1);
+  }
+  if (s.here() != '*')
+    report_error(e, "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。");
+  return read_label_name(e);
+}
+
+std::string read_label_name(Engine& e) {
+  ++e.script.cursor;  // '*'
+  return read_token(e);
+}
+
+std::uint32_t read_colour(Engine& e) {
+  ScriptState& s = e.script;
+  std::string digits;
+  if (s.here() == '#') {
+    digits.assign(s.ptr(s.cursor + 1), 6);
+    for (char c : digits)
+      if (c == '\0') digits.resize(0);  // never read past the NUL
+    s.cursor += static_cast<std::int32_t>(digits.empty() ? 1 : 7);
+  } else {
+    std::string text = read_string_arg(e);
+    if (text.size() >= 7) digits = text.substr(1, 6);
+  }
+  std::uint32_t value = 0;
+  bool ok = digits.size() == 6;
+  for (char c : digits) {
+    int d = (c >= '0' && c <= '9') ? c - '0'
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    if (d < 0) ok = false;
+    value = value * 16 + static_cast<std::uint32_t>(d < 0 ? 0 : d);
+  }
+  if (!ok)
+    report_error(e, "構文エラー",
+                 "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
+  return value;
+}
+
+void jump_to_label(Engine& e, std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = ascii_lower(c);
+  int entry = e.script.labels.find(lower);
+  if (entry < 0) report_error(e, "ラベルエラー", "ラベル*" + std::string(name) + "は存在しません");
+  const Label& label = e.script.labels.entries[static_cast<std::size_t>(entry)];
+  e.script.cursor = label.offset;
+  persistence::log_label(e, label.name);
+}
+
+}  // namespace zephel::core

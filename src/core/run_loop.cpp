@@ -1,0 +1,326 @@
+// The interpreter loop: one element a step, recognised from one byte.
+#include "core/run_loop.h"
+
+#include "core/dispatch.h"
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/readers.h"
+#include "core/sjis.h"
+#include "core/stop.h"
+
+namespace zephel::core {
+
+namespace {
+
+struct Step {
+  Engine& e;
+  int phase;
+  bool saved = false;        // a save-point snapshot was taken this step
+  bool ran_command = false;
+
+  ScriptState& s() { return e.script; }
+
+  bool at_line_start() const {
+    std::int32_t p = e.script.cursor;
+    return p == 0 || e.script.at(p - 1) == '\n' || e.script.at(p - 1) == '\r';
+  }
+  bool lua_text() const { return e.lua.text_handling; }
+  bool armed_or_manual() const { return e.persist.autosave_off || e.persist.save_point_armed; }
+  void snapshot() {
+    persistence::save_point_snapshot(e);
+    saved = true;
+  }
+
+  void top_checks();
+  void element();
+  void command();
+  void tag_line();
+  void finish_tag();
+  void bracket_rewrite();
+  void english_line();
+  void text_line();
+  void collect(std::string& line, bool& ended_line);
+  void show(const std::string& line);
+  void flush_deferred_clear();
+};
+
+void refuse_long_line(Engine& e) {
+  // The line buffer of the original is fixed; a longer line would overrun it.
+  report_error(e, "エラー", "表示する文が長すぎます（" + std::to_string(kLineBuffer - 1) +
+                                "バイトまで）。");
+}
+
+void append_fullwidth_number(std::string& out, std::int32_t value) {
+  std::int64_t v = value;
+  if (v < 0) {
+    out += "\x81\x7C";  // －
+    v = -v;
+  }
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>(v % 10);
+    v /= 10;
+  } while (v > 0);
+  while (n > 0) {
+    out.push_back('\x82');
+    out.push_back(static_cast<char>(0x4F + digits[--n]));
+  }
+}
+
+void Step::top_checks() {
+  if (e.shell.reset_request) {
+    shell::reset(e);
+    e.shell.reset_request = false;
+  }
+  interaction::check_traps(e);
+  char c = s().here();
+  if (lua_text() && e.persist.save_point_armed && at_line_start() && c != '\0' && c != '\t' &&
+      c != ' ' && c != ':' && c != '~' && c != '*' && c != ';')
+    snapshot();
+  bool had_bit = false;
+  bool was_read = persistence::mark_read(e, s().cursor, had_bit);
+  if (e.persist.kidoku_mode && !e.persist.kidoku.empty() && !was_read) e.input.skip_mode = false;
+}
+
+void Step::element() {
+  char c = s().here();
+  switch (c) {
+    case '\0':
+      if (s().builtin_lua)
+        fatal_message(e, "エラー", "LuaのZPCOM_main関数が終了してしまいました。");
+      report_error(e, "スクリプトエラー", "ファイルの終端に達しました。");
+    case '\t': case '\n': case ' ': case ':': case '~':
+      ++s().cursor;
+      return;
+    case '*':
+      persistence::log_label(e, read_label_name(e));
+      return;
+    case ';':
+      while (s().here() != '\n' && s().here() != '\0') ++s().cursor;
+      return;
+    default:
+      break;
+  }
+  if (c == '[' && e.flow.tag_mode) return tag_line();
+  if ((c == '[' || c == '>') && e.text.english_mode) return english_line();
+  if (e.flow.tag_mode && e.text.zenkakko && static_cast<unsigned char>(c) == 0x81 &&
+      static_cast<unsigned char>(s().at(s().cursor + 1)) == 0x79)
+    return bracket_rewrite();
+  char l = ascii_lower(c);
+  if ((l >= 'a' && l <= 'z') || l == '_') return command();
+  text_line();
+}
+
+void Step::command() {
+  ran_command = true;
+  std::string word = read_token(e);
+  if (!e.persist.autosave_off && e.persist.save_point_armed) snapshot();
+  dispatch_command(e, word, phase);
+  step_execution_pause(e);
+}
+
+void Step::flush_deferred_clear() {
+  e.flow.deferred_clear = false;
+  e.text.column = 0;
+  e.text.row = 0;
+  text::flush_log_page(e);
+  text::clear_window(e);
+}
+
+void Step::tag_line() {
+  if (!lua_text() && armed_or_manual()) snapshot();
+  if (e.flow.deferred_clear) flush_deferred_clear();
+  if (s().at(s().cursor + 1) == '[') ++s().cursor;
+  finish_tag();
+}
+
+// From the cursor on a '[': records the tag text, then hands it to the Lua
+// callback or the tag routine (which reads it with gettag and returns).
+void Step::finish_tag() {
+  std::int32_t start = s().cursor + 1, end = start;
+  while (s().at(end) != ']' && s().at(end) != '\0') ++end;
+  std::string tag(s().ptr(start), static_cast<std::size_t>(end - start));
+  text::record_tag_text(e, tag);
+  if (lua::has_callback(e, ":tag")) {
+    if (!lua::call_callback(e, ":tag", tag))
+      report_error(e, "エラー", "タグ処理コールバックでエラーになりました。");
+    s().cursor = s().at(end) == ']' ? end + 1 : end;
+    e.script.line_tag_done = true;
+    return;
+  }
+  flow::call_tag_routine(e);
+  e.script.line_tag_done = true;
+  e.persist.save_point_armed = false;
+}
+
+// 【...】 at a line start becomes [[...]] in the buffer, for good.
+void Step::bracket_rewrite() {
+  char* b = s().buffer.data();
+  std::int32_t p = s().cursor;
+  b[p] = '[';
+  b[p + 1] = '[';
+  s().cursor = p + 1;
+  for (std::int32_t q = p + 2; q + 1 < s().length && b[q] != '\0'; ++q) {
+    if (static_cast<unsigned char>(b[q]) == 0x81 && static_cast<unsigned char>(b[q + 1]) == 0x7A) {
+      b[q] = ']';
+      b[q + 1] = ']';
+      break;
+    }
+    if (is_sjis_lead(static_cast<unsigned char>(b[q]))) ++q;
+  }
+  finish_tag();
+}
+
+void Step::english_line() {
+  ++s().cursor;
+  std::string line;
+  for (;;) {
+    char c = s().here();
+    if (c == '\n' || c == '\r' || c == '\0' || c == '@' || c == '\\') break;
+    line.push_back(c);
+    ++s().cursor;
+    if (line.size() + 3 > kLineBuffer) refuse_long_line(e);
+  }
+  if (line.size() % 2 == 1) line.push_back(' ');
+  char c = s().here();
+  if (c == '@' || c == '\\') {
+    line.push_back(c);
+    ++s().cursor;
+  }
+  show(line);
+}
+
+void Step::collect(std::string& line, bool& ended_line) {
+  bool in_braces = false;
+  auto check = [&] {
+    if (line.size() + 2 > kLineBuffer) refuse_long_line(e);  // room for mark + NUL
+  };
+  for (;;) {
+    check();
+    std::int32_t p = s().cursor;
+    auto c = static_cast<unsigned char>(s().at(p));
+    if (is_sjis_lead(c)) {
+      line.push_back(static_cast<char>(c));
+      if (s().at(p + 1) != '\0') line.push_back(s().at(p + 1));
+      s().cursor += s().at(p + 1) != '\0' ? 2 : 1;
+      continue;
+    }
+    if (c == '\0') { ended_line = true; return; }
+    if (c == '\n') {
+      if (!e.text.page_tag_mode) { ended_line = true; return; }
+      int n = static_cast<int>(line.size()) / 2, w = e.text.chars_per_line;
+      if (w > 0) {
+        int r = w - (n % w);
+        if (r != w && r >= 0)
+          for (int i = 0; i < r; ++i) { line += "\x81\x40"; check(); }
+      }
+      ++s().cursor;
+      continue;
+    }
+    if (c == '{') in_braces = true;
+    if (c == '}') in_braces = false;
+    if (in_braces || c == '{' || c == '}') {
+      line.push_back(static_cast<char>(c));
+      ++s().cursor;
+      continue;
+    }
+    if ((c == '@' || c == '\\') && (e.flow.textgosub_active || e.text.page_tag_mode)) {
+      line.push_back(static_cast<char>(c));
+      ++s().cursor;
+      ended_line = false;
+      return;
+    }
+    if (c == '$') {
+      line += read_string_arg(e);
+      continue;
+    }
+    if ((c == '%' || c == '?') && !(p >= 2 && s().at(p - 2) == '!')) {
+      append_fullwidth_number(line, read_int_term(e));
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+    ++s().cursor;
+  }
+}
+
+void Step::text_line() {
+  if (e.flow.deferred_clear) {
+    flush_deferred_clear();
+    if (!lua_text() && armed_or_manual()) snapshot();
+  }
+  if (!e.script.line_tag_done && e.flow.tag_mode && at_line_start()) {
+    if (!lua_text() && !saved && phase == 0 && e.text.column == 0 && e.text.row == 0 &&
+        armed_or_manual())
+      snapshot();
+    text::record_tag_text(e, "");
+    if (lua::has_callback(e, ":tag")) {
+      if (!lua::call_callback(e, ":tag", ""))
+        report_error(e, "エラー", "タグ処理コールバックでエラーになりました。");
+    } else {
+      flow::call_tag_routine(e);
+      e.script.line_tag_done = true;
+      e.persist.save_point_armed = false;
+      return;
+    }
+  }
+  if (phase == 1)
+    report_error(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
+  e.script.line_tag_done = false;
+  if (!lua_text() && !e.flow.tag_mode && !saved && e.text.column == 0 && e.text.row == 0)
+    snapshot();
+  if (lua::has_callback(e, ":text0")) {
+    std::int32_t start = s().cursor;
+    while (s().here() != '\n' && s().here() != '\0') ++s().cursor;
+    std::string raw(s().ptr(start), static_cast<std::size_t>(s().cursor - start));
+    if (s().here() == '\n') ++s().cursor;
+    if (!lua::call_callback(e, ":text0", raw))
+      report_error(e, "エラー", "text0のコールバックでエラーが発生しました。");
+    if (e.input.reset_pending) shell::reset(e);
+    return;
+  }
+  std::string line;
+  bool ended_line = false;
+  collect(line, ended_line);
+  if (ended_line) {
+    if (e.text.linepage) line.push_back('\\');
+    if (e.text.linepage2)
+      line.push_back(e.text.row >= e.text.rows - e.text.clickstr_lines ? '\\' : '@');
+  }
+  show(line);
+}
+
+void Step::show(const std::string& line) {
+  if (lua::has_callback(e, ":text")) {
+    if (!lua::call_callback(e, ":text", line))
+      report_error(e, "エラー", "textのコールバックでエラーが発生しました。");
+  } else {
+    text::display_text(e, line);
+  }
+  if (e.input.reset_pending) shell::reset(e);
+}
+
+}  // namespace
+
+void run_interpreter(Engine& e, int define_phase) {
+  e.shell.define_phase = define_phase;
+  if (define_phase == 1) {
+    jump_to_label(e, "define");
+    e.input.trap.label.clear();
+    e.shell.game_seen = false;
+  }
+  skip_blanks(e);
+  if (e.shell.stop_request) return;
+  for (;;) {
+    Step step{e, define_phase};
+    step.top_checks();
+    step.element();
+    if (e.shell.stop_request) return;
+    if (step.ran_command) {
+      if (define_phase == 1 && e.shell.game_seen) return;
+      if (e.shell.quit) return;
+    }
+  }
+}
+
+}  // namespace zephel::core

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace zephel {
+struct Engine;
+}
+
+namespace zephel::core {
+
+// Runs steps of the script until the stop request, the quit flag or (in the
+// define phase) `game` ends it.
+void run_interpreter(Engine& e, int define_phase);
+
+// The text line buffer of one shown line, wait mark and NUL included.
+constexpr int kLineBuffer = 756;
+
+}  // namespace zephel::core

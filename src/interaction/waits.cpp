@@ -1,0 +1,168 @@
+// The waiting primitives: messages in, one a pass; sleeping between passes.
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/readers.h"
+#include "core/sjis.h"
+#include "core/stop.h"
+
+namespace zephel::interaction {
+
+namespace {
+
+core::MessageKind button_kind(int button, bool down) {
+  using K = core::MessageKind;
+  switch (button) {
+    case platform::Event::kRight: return down ? K::RButtonDown : K::RButtonUp;
+    case platform::Event::kMiddle: return down ? K::MButtonDown : K::MButtonUp;
+    default: return down ? K::LButtonDown : K::LButtonUp;
+  }
+}
+
+// Control keys type a character too, as the Windows message loop delivers.
+int control_char(int vk) {
+  switch (vk) {
+    case platform::vk::kReturn: return '\r';
+    case platform::vk::kEscape: return 0x1B;
+    case platform::vk::kBack: return 0x08;
+    case platform::vk::kTab: return '\t';
+    default: return 0;
+  }
+}
+
+void post_event(Engine& e, const platform::Event& ev) {
+  using Kind = platform::Event::Kind;
+  core::Message m;
+  m.x = ev.x;
+  m.y = ev.y;
+  m.alt = ev.alt;
+  m.ctrl = ev.ctrl;
+  m.shift = ev.shift;
+  switch (ev.kind) {
+    case Kind::MouseDown: m.kind = button_kind(ev.button, true); break;
+    case Kind::MouseUp: m.kind = button_kind(ev.button, false); break;
+    case Kind::MouseMove: m.kind = core::MessageKind::MouseMove; break;
+    case Kind::Wheel: m.kind = core::MessageKind::Wheel; m.wheel = ev.wheel; break;
+    case Kind::KeyDown:
+    case Kind::KeyUp:
+      m.kind = ev.kind == Kind::KeyDown ? core::MessageKind::KeyDown : core::MessageKind::KeyUp;
+      m.key = ev.key;
+      e.messages.post(m);
+      if (ev.kind == Kind::KeyDown && control_char(ev.key) != 0) {
+        core::Message ch = m;
+        ch.kind = core::MessageKind::Char;
+        ch.key = control_char(ev.key);
+        ch.text = std::string(1, static_cast<char>(ch.key));
+        e.messages.post(std::move(ch));
+      }
+      return;
+    case Kind::Text: {
+      // One Char message per character, in the script's code page.
+      std::string bytes = e.platform.from_utf8(ev.text);
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        core::Message ch = m;
+        ch.kind = core::MessageKind::Char;
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t n = (core::is_sjis_lead(lead) && i + 1 < bytes.size()) ? 2 : 1;
+        ch.text = bytes.substr(i, n);
+        ch.key = lead;
+        i += n - 1;
+        e.messages.post(std::move(ch));
+      }
+      return;
+    }
+    case Kind::Close: m.kind = core::MessageKind::Close; break;
+    case Kind::FocusGained:
+    case Kind::FocusLost:
+      m.kind = core::MessageKind::Activate;
+      m.key = ev.kind == Kind::FocusGained;
+      break;
+    case Kind::Exposed: m.kind = core::MessageKind::Paint; break;
+  }
+  e.messages.post(std::move(m));
+}
+
+}  // namespace
+
+void collect_events(Engine& e) {
+  platform::Event ev;
+  while (e.platform.poll_event(ev)) post_event(e, ev);
+}
+
+Pump pump_one_message(Engine& e) {
+  collect_events(e);
+  core::Message m;
+  if (!e.messages.take(m)) return Pump::Idle;
+  shell::window_procedure(e, m);
+  return Pump::Took;
+}
+
+void idle(Engine& e, std::uint32_t ms, bool waiting_for_player) {
+  graphics::present(e);  // once before each sleep
+  auto why = waiting_for_player ? platform::WaitFor::Input : platform::WaitFor::Time;
+  switch (e.platform.sleep_ms(ms, why)) {
+    case platform::SleepResult::Slept: return;
+    case platform::SleepResult::InputExhausted:
+      shell::shutdown(e);
+      throw core::EngineStop{core::kExitInputUsedUp};
+    case platform::SleepResult::TimeLimit:
+      shell::shutdown(e);
+      throw core::EngineStop{core::kExitTimeLimit};
+  }
+}
+
+bool wait_interrupted(const Engine& e) {
+  return e.shell.quit || e.shell.reset_request || e.input.reset_pending || e.input.load_done ||
+         e.shell.stop_request;
+}
+
+void wait_for_click(Engine& e) {
+  e.input.left_click = false;
+  while (!wait_interrupted(e)) {
+    if (pump_one_message(e) == Pump::Took) {
+      if (e.input.left_click) break;
+      continue;
+    }
+    if (e.input.skip_mode) break;
+    idle(e, 10, true);
+  }
+  e.input.left_click = false;
+  e.input.right_click = false;
+}
+
+void check_traps(Engine& e) {
+  TrapState& t = e.input.trap;
+  bool fire = false;
+  bool click_trap = false;
+  if (t.timer_armed && !t.timer_label.empty()) {
+    std::uint32_t now = e.platform.ticks_ms();
+    fire = now - t.timer_start >= t.timer_duration;  // elapsed time survives the wrap
+  } else if (!t.label.empty()) {
+    collect_events(e);  // a due scripted click is visible to the trap
+    if (!t.right_only && e.messages.remove_first(core::MessageKind::LButtonUp)) {
+      fire = true;
+    } else if ((e.input.left_click && !t.right_only) ||
+               (t.skip_fires && !t.right_only && e.input.skip_mode) ||
+               (e.input.right_click && t.takes_right)) {
+      fire = true;
+      click_trap = true;
+    }
+  }
+  if (!fire) return;
+  if (t.state == 2) return;
+  if (t.state == 1) {
+    t.state = 2;
+    e.input.left_click = e.input.right_click = false;
+    return;
+  }
+  std::string label = t.timer_armed ? t.timer_label : t.label;
+  if (t.timer_armed) {
+    t.timer_armed = false;
+    t.timer_label.clear();
+  } else {
+    t.label.clear();
+  }
+  if (click_trap) e.input.left_click = e.input.right_click = false;
+  core::jump_to_label(e, label);
+}
+
+}  // namespace zephel::interaction

@@ -1,0 +1,145 @@
+// The headless backend: no window, a virtual clock that sleeping advances at
+// once, scripted input, frames kept in memory and written on request.
+#include <cstdio>
+#include <deque>
+#include <set>
+
+#include "platform/files.h"
+#include "platform/headless/input_script.h"
+#include "platform/platform.h"
+#include "platform/text_convert.h"
+
+namespace zephel::platform {
+
+namespace {
+
+class HeadlessPlatform final : public Platform {
+ public:
+  HeadlessPlatform(const HeadlessOptions& options, std::vector<ScriptedEvent> events)
+      : options_(options), pending_(events.begin(), events.end()) {}
+
+  bool headless() const override { return true; }
+
+  std::uint32_t ticks_ms() override { return static_cast<std::uint32_t>(now_); }
+
+  SleepResult sleep_ms(std::uint32_t ms, WaitFor why) override {
+    if (why == WaitFor::Input && pending_.empty() && ready_.empty()) {
+      if (options_.auto_click_ms == 0) return SleepResult::InputExhausted;
+      schedule_auto_click();
+    }
+    std::uint64_t until = now_ + ms;
+    // Wake exactly when the next scripted event falls due.
+    if (!pending_.empty() && pending_.front().due_ms > now_ && pending_.front().due_ms < until)
+      until = pending_.front().due_ms;
+    if (until > options_.max_ms) {
+      now_ = options_.max_ms;
+      return SleepResult::TimeLimit;
+    }
+    now_ = until;
+    return SleepResult::Slept;
+  }
+
+  bool open_window(const WindowSpec& spec) override {
+    width_ = spec.width;
+    height_ = spec.height;
+    return true;
+  }
+  void resize_window(int w, int h) override { width_ = w; height_ = h; }
+  void set_title(std::string_view) override {}
+  void set_fullscreen(bool on) override { fullscreen_ = on; }
+  bool fullscreen() const override { return fullscreen_; }
+  void minimize() override {}
+  void show_cursor(bool) override {}
+  void warp_pointer(int x, int y) override { px_ = x; py_ = y; }
+
+  void present(const PixelView& picture, const Rect&) override {
+    if (options_.dump_frames_dir.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06d.png", frame_++);
+    write_png(options_.dump_frames_dir + name, picture);
+  }
+
+  bool poll_event(Event& out) override {
+    while (!pending_.empty() && pending_.front().due_ms <= now_) {
+      ScriptedEvent s = std::move(pending_.front());
+      pending_.pop_front();
+      if (s.uses_pointer) { s.event.x = px_; s.event.y = py_; }
+      ready_.push_back(std::move(s.event));
+    }
+    if (ready_.empty()) return false;
+    out = std::move(ready_.front());
+    ready_.pop_front();
+    switch (out.kind) {
+      case Event::Kind::MouseMove: px_ = out.x; py_ = out.y; break;
+      case Event::Kind::KeyDown: held_.insert(out.key); break;
+      case Event::Kind::KeyUp: held_.erase(out.key); break;
+      default: break;
+    }
+    out.ctrl = held_.count(vk::kControl) > 0;
+    out.shift = held_.count(vk::kShift) > 0;
+    out.alt = held_.count(vk::kMenu) > 0;
+    return true;
+  }
+
+  bool key_down(int vk) override { return held_.count(vk) > 0; }
+  bool has_focus() override { return true; }
+  void pointer(int& x, int& y) override { x = px_; y = py_; }
+
+  void debug_window_show(bool on) override { debug_open_ = on; shown_.clear(); }
+  void debug_window_text(std::string_view utf8) override {
+    // Print only what is new, so the trace reads as a log.
+    std::string_view fresh = utf8;
+    if (utf8.substr(0, shown_.size()) == shown_) fresh = utf8.substr(shown_.size());
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(fresh.size()), fresh.data());
+    shown_ = std::string(utf8);
+  }
+  bool debug_window_open() override { return debug_open_; }
+  bool debug_window_step_checked() override { return false; }
+
+  std::string to_utf8(std::string_view s) override { return cp932_to_utf8(s); }
+  std::string from_utf8(std::string_view s) override { return utf8_to_cp932(s); }
+
+ private:
+  void schedule_auto_click() {
+    std::uint64_t due = now_ + options_.auto_click_ms;
+    for (Event::Kind k : {Event::Kind::MouseDown, Event::Kind::MouseUp}) {
+      Event e;
+      e.kind = k;
+      e.button = Event::kLeft;
+      pending_.push_back(ScriptedEvent{due, e, true});
+    }
+  }
+
+  HeadlessOptions options_;
+  std::deque<ScriptedEvent> pending_;  // not yet due, in order
+  std::deque<Event> ready_;            // due, not yet taken
+  std::uint64_t now_ = 0;
+  int width_ = 640, height_ = 480;
+  int px_ = 0, py_ = 0;
+  bool fullscreen_ = false;
+  std::set<int> held_;
+  int frame_ = 0;
+  bool debug_open_ = false;
+  std::string shown_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> make_headless(const HeadlessOptions& options, std::string& error) {
+  std::vector<ScriptedEvent> events;
+  if (!options.input_file.empty()) {
+    auto text = read_file(options.input_file);
+    if (!text) {
+      error = "cannot read input file " + options.input_file;
+      return nullptr;
+    }
+    if (!parse_input_script(*text, events, error)) return nullptr;
+  }
+  if (!options.dump_frames_dir.empty() && !make_directories(options.dump_frames_dir)) {
+    error = "cannot create frame directory " + options.dump_frames_dir;
+    return nullptr;
+  }
+  return std::make_unique<HeadlessPlatform>(options, std::move(events));
+}
+
+}  // namespace zephel::platform

@@ -1,0 +1,138 @@
+#include "platform/headless/input_script.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace zephel::platform {
+
+namespace {
+
+bool to_int(const std::string& s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+Event mouse(Event::Kind kind, int button, int x, int y) {
+  Event e;
+  e.kind = kind;
+  e.button = button;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+Event key_event(Event::Kind kind, int vk) {
+  Event e;
+  e.kind = kind;
+  e.key = vk;
+  return e;
+}
+
+// The character a plain key press types, as Windows would deliver it.
+std::string typed_char(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk - 'A' + 'a'));
+  if ((vk >= '0' && vk <= '9') || vk == vk::kSpace) return std::string(1, static_cast<char>(vk));
+  return {};
+}
+
+}  // namespace
+
+bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out,
+                        std::string& error) {
+  std::istringstream in(text);
+  std::string raw;
+  std::uint64_t clock = 0;
+  int line_no = 0;
+  auto fail = [&](const std::string& why) {
+    error = "input file line " + std::to_string(line_no) + ": " + why + ": " + raw;
+    return false;
+  };
+  auto push = [&](Event e, bool uses_pointer = false) {
+    out.push_back(ScriptedEvent{clock, std::move(e), uses_pointer});
+  };
+  while (std::getline(in, raw)) {
+    ++line_no;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = raw.substr(0, raw.find('#'));
+    std::vector<std::string> w = words_of(line);
+    if (w.empty()) continue;
+    const std::string& verb = w[0];
+    if (verb == "type") {
+      std::size_t at = line.find("type") + 4;
+      if (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+      Event e;
+      e.kind = Event::Kind::Text;
+      e.text = line.substr(at);
+      push(std::move(e));
+      continue;
+    }
+    std::vector<long long> nums;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      long long v;
+      if (verb == "key" || verb == "hold" || verb == "release") break;
+      if (!to_int(w[i], v)) return fail("not a number '" + w[i] + "'");
+      nums.push_back(v);
+    }
+    if (verb == "click" || verb == "move") {
+      if (nums.size() != 2) return fail("expected X Y");
+      int x = static_cast<int>(nums[0]), y = static_cast<int>(nums[1]);
+      if (verb == "move") {
+        push(mouse(Event::Kind::MouseMove, 0, x, y));
+      } else {
+        push(mouse(Event::Kind::MouseMove, 0, x, y));
+        push(mouse(Event::Kind::MouseDown, Event::kLeft, x, y));
+        push(mouse(Event::Kind::MouseUp, Event::kLeft, x, y));
+      }
+    } else if (verb == "rclick" || verb == "mclick") {
+      int button = verb == "rclick" ? Event::kRight : Event::kMiddle;
+      if (nums.size() == 2) {
+        int x = static_cast<int>(nums[0]), y = static_cast<int>(nums[1]);
+        push(mouse(Event::Kind::MouseMove, 0, x, y));
+        push(mouse(Event::Kind::MouseDown, button, x, y));
+        push(mouse(Event::Kind::MouseUp, button, x, y));
+      } else if (nums.empty()) {
+        push(mouse(Event::Kind::MouseDown, button, 0, 0), true);
+        push(mouse(Event::Kind::MouseUp, button, 0, 0), true);
+      } else {
+        return fail("expected no coordinates or X Y");
+      }
+    } else if (verb == "wheel") {
+      if (nums.size() != 1 || nums[0] == 0) return fail("expected a non-zero N");
+      Event e;
+      e.kind = Event::Kind::Wheel;
+      e.wheel = static_cast<int>(nums[0]);
+      push(std::move(e), true);
+    } else if (verb == "wait") {
+      if (nums.size() != 1 || nums[0] < 0) return fail("expected MS >= 0");
+      clock += static_cast<std::uint64_t>(nums[0]);
+    } else if (verb == "key" || verb == "hold" || verb == "release") {
+      if (w.size() != 2) return fail("expected one key name");
+      int vk = key_from_name(w[1]);
+      if (vk == 0) return fail("unknown key '" + w[1] + "'");
+      if (verb != "release") push(key_event(Event::Kind::KeyDown, vk));
+      if (verb == "key") {
+        std::string ch = typed_char(vk);
+        if (!ch.empty()) {
+          Event t;
+          t.kind = Event::Kind::Text;
+          t.text = ch;
+          push(std::move(t));
+        }
+      }
+      if (verb != "hold") push(key_event(Event::Kind::KeyUp, vk));
+    } else {
+      return fail("unknown event '" + verb + "'");
+    }
+  }
+  return true;
+}
+
+}  // namespace zephel::platform

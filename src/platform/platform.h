@@ -1,0 +1,119 @@
+// Everything the engine asks of the operating system. Two backends implement
+// it: SDL (a real window, clock and audio device) and headless (a virtual
+// clock, scripted input, frames kept in memory). All calls come from the main
+// thread unless a method says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zephel::platform {
+
+// Keys are named by the Windows virtual-key codes that scripts and saved
+// settings use, so the engine above never sees a backend's key names.
+namespace vk {
+constexpr int kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10,
+              kControl = 0x11, kMenu = 0x12, kEscape = 0x1B, kSpace = 0x20,
+              kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24,
+              kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
+              kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF12 = 0x7B;
+// '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as on Windows.
+}  // namespace vk
+
+// Name of a key in the headless input format ("RETURN", "F5", "A"), or 0.
+int key_from_name(std::string_view name);
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+
+// A 24-bit picture in Windows DIB layout: rows bottom-up, B,G,R bytes,
+// each row padded to a multiple of 4 bytes.
+struct PixelView {
+  const std::uint8_t* bits = nullptr;
+  int width = 0, height = 0, stride = 0;
+};
+
+struct Event {
+  enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, KeyDown, KeyUp, Text,
+                    Close, FocusGained, FocusLost, Exposed };
+  enum Button { kLeft = 1, kMiddle = 2, kRight = 3 };
+  Kind kind = Kind::MouseMove;
+  int button = 0;   // MouseDown / MouseUp
+  int x = 0, y = 0; // screen coordinates of the game picture
+  int wheel = 0;    // > 0 away from the user
+  int key = 0;      // virtual-key code
+  bool alt = false, ctrl = false, shift = false;
+  std::string text; // UTF-8, Text events
+};
+
+// Why the engine sleeps: a headless run ends when its input is used up only
+// while the engine waits for the player.
+enum class WaitFor { Time, Input };
+
+enum class SleepResult { Slept, InputExhausted, TimeLimit };
+
+struct WindowSpec {
+  int width = 640, height = 480;  // the game picture
+  int scale = 1;
+  bool fullscreen = false;
+  std::string title;              // UTF-8
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual bool headless() const = 0;
+
+  // ---- time
+  virtual std::uint32_t ticks_ms() = 0;  // wraps like the Windows timer
+  virtual SleepResult sleep_ms(std::uint32_t ms, WaitFor why) = 0;
+
+  // ---- window
+  virtual bool open_window(const WindowSpec& spec) = 0;
+  virtual void resize_window(int width, int height) = 0;
+  virtual void set_title(std::string_view utf8) = 0;
+  virtual void set_fullscreen(bool on) = 0;
+  virtual bool fullscreen() const = 0;
+  virtual void minimize() = 0;
+  virtual void show_cursor(bool on) = 0;
+  virtual void warp_pointer(int x, int y) = 0;
+  // Shows the picture; only the rows of `dirty` need to be copied out.
+  virtual void present(const PixelView& picture, const Rect& dirty) = 0;
+
+  // ---- input
+  virtual bool poll_event(Event& out) = 0;
+  virtual bool key_down(int vk) = 0;  // asynchronous key state
+  virtual bool has_focus() = 0;
+  virtual void pointer(int& x, int& y) = 0;
+
+  // ---- the debug window (a second window, or standard error)
+  virtual void debug_window_show(bool on) = 0;
+  virtual void debug_window_text(std::string_view utf8) = 0;
+  virtual bool debug_window_open() = 0;        // false once the user closed it
+  virtual bool debug_window_step_checked() = 0;
+
+  // ---- text conversion (CP932 <-> UTF-8); invalid bytes become U+FFFD / '?'
+  virtual std::string to_utf8(std::string_view cp932) = 0;
+  virtual std::string from_utf8(std::string_view utf8) = 0;
+};
+
+// Frames and the headless run's end, for the runner in main().
+struct HeadlessOptions {
+  std::string input_file;       // empty: no scripted input
+  std::uint32_t auto_click_ms = 0;
+  std::uint32_t max_ms = 3600000;
+  std::string dump_frames_dir;  // empty: frames are not written
+};
+
+std::unique_ptr<Platform> make_headless(const HeadlessOptions& options, std::string& error);
+std::unique_ptr<Platform> make_sdl(std::string& error);
+
+// Writes a DIB picture as a PNG file (atomically). False on failure.
+bool write_png(const std::string& path, const PixelView& picture);
+
+}  // namespace zephel::platform

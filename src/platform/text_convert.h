@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zephel::platform {
+
+// Invalid input becomes U+FFFD (to UTF-8) or '?' (to CP932); never fails.
+std::string cp932_to_utf8(std::string_view cp932);
+std::string utf8_to_cp932(std::string_view utf8);
+
+}  // namespace zephel::platform
