@@ -19,4 +19,10 @@ struct ArchiveState {
 // The bytes of a game resource, found as a loose file or in the archives.
 std::optional<std::string> read_resource(Engine& e, std::string_view name);
 
+// Lifecycle: `init` gives this folder's state its start-up defaults before
+// every script load (also after definereset); `reset` puts its run-time
+// state back for the run cycle's reset.
+void init(Engine& e);
+void reset(Engine& e);
+
 }  // namespace zephel::archive

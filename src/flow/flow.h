@@ -41,4 +41,10 @@ void push_return(Engine& e, std::int32_t offset);
 // The tag routine call of a text line: push, jump, with its overflow report.
 void call_tag_routine(Engine& e);
 
+// Lifecycle: `init` gives this folder's state its start-up defaults before
+// every script load (also after definereset); `reset` puts its run-time
+// state back for the run cycle's reset.
+void init(Engine& e);
+void reset(Engine& e);
+
 }  // namespace zephel::flow

@@ -44,4 +44,10 @@ void create_screen(Engine& e);
 // Presents the damaged part of the window buffer.
 void present(Engine& e);
 
+// Lifecycle: `init` gives this folder's state its start-up defaults before
+// every script load (also after definereset); `reset` puts its run-time
+// state back for the run cycle's reset.
+void init(Engine& e);
+void reset(Engine& e);
+
 }  // namespace zephel::graphics

@@ -52,4 +52,10 @@ void wait_for_click(Engine& e);
 // The trap check at the top of each step of the run loop.
 void check_traps(Engine& e);
 
+// Lifecycle: `init` gives this folder's state its start-up defaults before
+// every script load (also after definereset); `reset` puts its run-time
+// state back for the run cycle's reset.
+void init(Engine& e);
+void reset(Engine& e);
+
 }  // namespace zephel::interaction

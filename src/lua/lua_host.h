@@ -31,4 +31,10 @@ bool has_callback(const Engine& e, std::string_view name);
 // Calls a callback with one string argument; false on failure.
 bool call_callback(Engine& e, std::string_view name, std::string_view argument);
 
+// Lifecycle: `init` gives this folder's state its start-up defaults before
+// every script load (also after definereset); `reset` puts its run-time
+// state back for the run cycle's reset.
+void init(Engine& e);
+void reset(Engine& e);
+
 }  // namespace zephel::lua

@@ -39,4 +39,10 @@ void error_save(Engine& e);
 // Writes global variables, read-text flags and the environment.
 void save_persistent_state(Engine& e);
 
+// Lifecycle: `init` gives this folder's state its start-up defaults before
+// every script load (also after definereset); `reset` puts its run-time
+// state back for the run cycle's reset.
+void init(Engine& e);
+void reset(Engine& e);
+
 }  // namespace zephel::persistence

@@ -14,4 +14,10 @@ struct PluginState {
 // Calls the finalisation entry of every loaded layer plug-in.
 void finalize_layers(Engine& e);
 
+// Lifecycle: `init` gives this folder's state its start-up defaults before
+// every script load (also after definereset); `reset` puts its run-time
+// state back for the run cycle's reset.
+void init(Engine& e);
+void reset(Engine& e);
+
 }  // namespace zephel::plugin

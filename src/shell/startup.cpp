@@ -13,14 +13,18 @@ namespace {
 
 // Start-up defaults of the state that a fresh load must not inherit.
 void pre_load_reset(Engine& e) {
-  e.flow = flow::FlowState{};
   e.shell.game_seen = false;
   e.shell.stop_request = false;
-  e.input = interaction::InteractionState{};
-  e.text.page_tag_mode = e.text.english_mode = e.text.zenkakko = false;
-  e.text.linepage = e.text.linepage2 = false;
-  e.vars.num_aliases.clear();
-  e.vars.str_aliases.clear();
+  values::init(e);
+  flow::init(e);
+  graphics::init(e);
+  text::init(e);
+  interaction::init(e);
+  sound::init(e);
+  archive::init(e);
+  persistence::init(e);
+  lua::init(e);
+  plugin::init(e);
 }
 
 void open_window(Engine& e) {
@@ -59,15 +63,17 @@ void set_screen_size(Engine& e, int width, int height) {
 }
 
 void reset(Engine& e) {
-  e.input.reset_pending = false;
-  e.flow.stack.clear();
-  e.flow.deferred_clear = false;
   e.script.line_tag_done = false;
-  e.input.trap = interaction::TrapState{};
-  e.input.skip_mode = e.input.auto_mode = false;
-  e.text.column = e.text.row = 0;
-  e.persist.save_point_armed = true;
-  values::clear_locals(e);
+  archive::reset(e);
+  sound::reset(e);
+  values::reset(e);
+  flow::reset(e);
+  graphics::reset(e);
+  text::reset(e);
+  interaction::reset(e);
+  persistence::reset(e);
+  lua::reset(e);
+  plugin::reset(e);
   core::jump_to_label(e, "start");
 }
 

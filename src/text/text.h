@@ -34,4 +34,10 @@ void flush_log_page(Engine& e);
 void open_text_out(Engine& e);
 void close_text_out(Engine& e);
 
+// Lifecycle: `init` gives this folder's state its start-up defaults before
+// every script load (also after definereset); `reset` puts its run-time
+// state back for the run cycle's reset.
+void init(Engine& e);
+void reset(Engine& e);
+
 }  // namespace zephel::text

@@ -32,4 +32,10 @@ const std::int32_t* find_num_alias(const Engine& e, std::string_view name);
 // Clears the local variables (below the global boundary).
 void clear_locals(Engine& e);
 
+// Lifecycle: `init` gives this folder's state its start-up defaults before
+// every script load (also after definereset); `reset` puts its run-time
+// state back for the run cycle's reset.
+void init(Engine& e);
+void reset(Engine& e);
+
 }  // namespace zephel::values
