@@ -1,6 +1,7 @@
 #include "core/script.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 
 #include "archive/lookup.h"
 #include "core/engine.h"
@@ -41,8 +42,11 @@ void install_script(ScriptState& s, const std::string& text, std::size_t reserve
 }
 
 void load_scrambled(Engine& e, const std::string& name, std::uint8_t key) {
-  std::string text = read_game_file(e, name).value_or(std::string());
-  if (!text.empty() || e.files.exists(name)) {
+  // A scrambled file that cannot be opened gives an empty script, without
+  // the newline that a readable one gets.
+  std::string text;
+  if (auto raw = read_game_file(e, name)) {
+    text = std::move(*raw);
     scramble(text, key);
     text.push_back('\n');
   }
@@ -73,6 +77,19 @@ bool load_text_files(Engine& e) {
   install_script(e.script, text, static_cast<std::size_t>(total));
   e.script.text_files = true;
   return true;
+}
+
+// The C library's atoi (leading white space, a sign, digits), but saturating:
+// a long run of digits must not wrap round to a small boundary.
+int read_decimal(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  bool negative = i < s.size() && s[i] == '-';
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  std::int64_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    v = std::min<std::int64_t>(v * 10 + (s[i] - '0'), std::int64_t{1} << 32);
+  return static_cast<int>(std::clamp<std::int64_t>(negative ? -v : v, INT32_MIN, INT32_MAX));
 }
 
 void skip_header_blanks(std::string_view s, std::size_t& i) {
@@ -157,10 +174,10 @@ void read_header_line(Engine& e, std::string_view text) {
   for (const Mode& m : kModes) {
     if (at.substr(0, 7) != m.word) continue;
     shell::set_screen_size(e, m.width, m.height);
-    if (at.substr(7, 6) == ",value") boundary = std::atoi(std::string(at.substr(13, 16)).c_str());
+    if (at.substr(7, 6) == ",value") boundary = read_decimal(at.substr(13));
     break;
   }
-  if (at.substr(0, 5) == "value") boundary = std::atoi(std::string(at.substr(5, 16)).c_str());
+  if (at.substr(0, 5) == "value") boundary = read_decimal(at.substr(5));
   if (!boundary) return;
   // Variables from the boundary up are global; it must leave room for them
   // in the 4096 variables, and a negative one has no meaning.
