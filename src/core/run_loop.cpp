@@ -75,7 +75,10 @@ void Step::top_checks() {
   }
   interaction::check_traps(e);
   char c = s().here();
-  if (lua_text() && e.persist.save_point_armed && at_line_start() && c != '\0' && c != '\t' &&
+  // Hook A takes only a newline as a line start (a CR does not count here).
+  std::int32_t p = s().cursor;
+  bool after_newline = p == 0 || s().at(p - 1) == '\n';
+  if (lua_text() && e.persist.save_point_armed && after_newline && c != '\0' && c != '\t' &&
       c != ' ' && c != ':' && c != '~' && c != '*' && c != ';')
     snapshot();
   bool had_bit = false;
