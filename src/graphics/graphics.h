@@ -37,6 +37,9 @@ struct GraphicsState {
   DibSurface window_buffer;  // what the window shows (effects write here)
   platform::Rect damage;     // rows of the window buffer not yet presented
   bool damaged = false;
+  bool jpeg_mode = false;    // jpegmode
+  bool mode_saya = false;    // mode_saya: sprites 0-9 hidden under the right-click menu
+  bool png_library = false;  // the game ships the PNG support library
 };
 
 // Creates the screen surfaces for the current screen size.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zephel {
 struct Engine;
@@ -20,6 +21,19 @@ struct TextState {
   int chars_per_line = 23, rows = 16;
   int clickstr_lines = 0;
   std::FILE* text_out = nullptr;  // --text-out, UTF-8
+
+  // Speeds and faces that the window menu and its dialogs change.
+  int speed_choice = 1;               // menu: 0 slow, 1 normal, 2 fast
+  int text_speed = -1;                // textspeed ms; -1: the speed choice's default
+  int default_speed[3] = {40, 10, 0}; // defaultspeed: slow, normal, fast
+  int speed_min = 0, speed_max = 100; // settextspeed: the speed dialog's range
+  bool slider_menu = false;           // the script menu has a text-speed entry
+  bool page_only = false;             // menu: click waits are skipped, pages wait
+  std::string font_face, pending_face, default_face;  // CP932, set by init
+  std::vector<std::string> font_list; // faces of the font menu; index = command
+  int log_page_limit = 16;            // maxkaisoupage: pages the text log keeps
+  bool font_dll = false;              // dllfont: style 3 draws through the DLL
+  std::string font_dll_name;
 };
 
 // Shows one collected text line (CP932) with its inline codes and waits.
