@@ -45,8 +45,8 @@ struct Step {
 };
 
 void refuse_long_line(Engine& e) {
-  // The line buffer of the original is fixed; a longer line would overrun it.
-  report_error(e, "エラー", "表示する文が長すぎます（" + std::to_string(kLineBuffer - 1) +
+  // A shown line has a fixed 756-byte buffer: a longer one is refused, never cut.
+  report_error(e, "エラー", "表示する文が長すぎます（" + std::to_string(kMaxLineText) +
                                 "バイトまで）。");
 }
 
@@ -183,7 +183,7 @@ void Step::english_line() {
     if (c == '\n' || c == '\r' || c == '\0' || c == '@' || c == '\\') break;
     line.push_back(c);
     ++s().cursor;
-    if (line.size() + 3 > kLineBuffer) refuse_long_line(e);
+    if (line.size() > kMaxLineText) refuse_long_line(e);  // an odd line's pad still fits
   }
   if (line.size() % 2 == 1) line.push_back(' ');
   char c = s().here();
@@ -197,7 +197,7 @@ void Step::english_line() {
 void Step::collect(std::string& line, bool& ended_line) {
   bool in_braces = false;
   auto check = [&] {
-    if (line.size() + 2 > kLineBuffer) refuse_long_line(e);  // room for mark + NUL
+    if (line.size() > kMaxLineText) refuse_long_line(e);
   };
   for (;;) {
     check();

@@ -141,7 +141,7 @@ void load_script(Engine& e) {
   } else if (!load_text_files(e)) {
     if (!lua::library_present(e)) report_error(e, "エラー", "スクリプトファイルが見つかりません。");
     std::string text(kBuiltinLuaScript);
-    // The built-in script's length counts its NUL, as the original does.
+    // The built-in script's length counts its NUL: its last newline is real text.
     install_script(s, text, text.size() + 1);
     s.length = static_cast<std::int32_t>(text.size() + 1);
     s.exec_area = s.length + kExecAreaGap;
