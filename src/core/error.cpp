@@ -5,6 +5,12 @@
 
 namespace zephel::core {
 
+namespace {
+
+constexpr std::int32_t kMaxContext = 64 * 1024;
+
+}  // namespace
+
 ScriptPosition script_position(const Engine& e, std::int32_t cursor) {
   const ScriptState& s = e.script;
   ScriptPosition pos;
@@ -39,7 +45,14 @@ std::string format_report(const Engine& e, std::string_view message) {
   std::string name = std::to_string(pos.file) + ".txt";
   if (!e.files.exists(name)) name = "0" + name;
   text += name + " line:" + std::to_string(pos.line) + "\n";
-  for (std::int32_t p = pos.newline[2]; p < cursor; ++p) {
+  // Reports are formatted into the 200 KB scratch buffer; a context that
+  // would not fit (a line of megabytes) keeps its end, nearest the fault.
+  std::int32_t from = pos.newline[2];
+  if (cursor - from > kMaxContext) {
+    from = cursor - kMaxContext;
+    text += "...";
+  }
+  for (std::int32_t p = from; p < cursor; ++p) {
     char c = e.script.at(p);
     text.push_back(c);
     if (c == '\n') text.push_back(p == pos.newline[0] ? '>' : '|');
