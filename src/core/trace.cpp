@@ -20,8 +20,12 @@ std::string fit_trace(std::string text) {
   return text.substr(i);
 }
 
+// Logs go to the save directory: the game directory unless --save-dir names
+// another one.
 void append_log(Engine& e, std::string_view bytes) {
-  auto path = e.files.path_for_writing("debuglog.txt");
+  auto path = e.options.save_dir.empty()
+                  ? e.files.path_for_writing("debuglog.txt")
+                  : std::optional<std::string>(e.options.save_dir + "/debuglog.txt");
   if (path) platform::append_file(*path, bytes);  // a failed write is skipped
 }
 
