@@ -5,9 +5,18 @@ namespace zephel::interaction {
 void init(Engine& e) { e.input = InteractionState{}; }
 
 void reset(Engine& e) {
-  e.input.reset_pending = false;
-  e.input.trap = TrapState{};
-  e.input.skip_mode = e.input.auto_mode = false;
+  InteractionState& in = e.input;
+  in.reset_pending = false;
+  in.load_done = false;
+  in.wait_broken = false;
+  // A reset clears the click trap's label; the other trap settings, the
+  // click recorder, autoclick, gauges and number displays stay.
+  in.trap.label.clear();
+  in.skip_mode = in.auto_mode = false;
+  in.left_click = in.right_click = in.middle_click = false;
+  in.rclick.enable = 1;
+  in.rclick.menu_open = false;
+  in.rclick.system_call = false;
 }
 
 }  // namespace zephel::interaction

@@ -92,6 +92,7 @@ Pump pump_one_message(Engine& e) {
   collect_events(e);
   core::Message m;
   if (!e.messages.take(m)) return Pump::Idle;
+  e.input.last_message = m;  // waits look at what the pass took
   shell::window_procedure(e, m);
   return Pump::Took;
 }
@@ -127,42 +128,6 @@ void wait_for_click(Engine& e) {
   }
   e.input.left_click = false;
   e.input.right_click = false;
-}
-
-void check_traps(Engine& e) {
-  TrapState& t = e.input.trap;
-  bool fire = false;
-  bool click_trap = false;
-  if (t.timer_armed && !t.timer_label.empty()) {
-    std::uint32_t now = e.platform.ticks_ms();
-    fire = now - t.timer_start >= t.timer_duration;  // elapsed time survives the wrap
-  } else if (!t.label.empty()) {
-    collect_events(e);  // a due scripted click is visible to the trap
-    if (!t.right_only && e.messages.remove_first(core::MessageKind::LButtonUp)) {
-      fire = true;
-    } else if ((e.input.left_click && !t.right_only) ||
-               (t.skip_fires && !t.right_only && e.input.skip_mode) ||
-               (e.input.right_click && t.takes_right)) {
-      fire = true;
-      click_trap = true;
-    }
-  }
-  if (!fire) return;
-  if (t.state == 2) return;
-  if (t.state == 1) {
-    t.state = 2;
-    e.input.left_click = e.input.right_click = false;
-    return;
-  }
-  std::string label = t.timer_armed ? t.timer_label : t.label;
-  if (t.timer_armed) {
-    t.timer_armed = false;
-    t.timer_label.clear();
-  } else {
-    t.label.clear();
-  }
-  if (click_trap) e.input.left_click = e.input.right_click = false;
-  core::jump_to_label(e, label);
 }
 
 }  // namespace zephel::interaction
