@@ -1,10 +1,16 @@
-// The text window and the display of text lines.
+// The text window and the display of text lines; glyphs and fonts; the
+// click wait.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "graphics/graphics.h"
+#include "platform/font.h"
 
 namespace zephel {
 struct Engine;
@@ -12,13 +18,104 @@ struct Engine;
 
 namespace zephel::text {
 
+// ---- glyphs and fonts
+
+// Sizes past this are clamped wherever a glyph is made: no text cell is
+// larger than a screen, and the 3x work picture stays small.
+constexpr int kMaxGlyphSize = 640;
+
+// The screen-sized record of the page's characters, laid over the scene by
+// the compositor. Colour = text colour * coverage / 255; mask = coverage.
+// Both bottom-up like the display surface.
+struct TextLayer {
+  int width = 0, height = 0;
+  graphics::DibSurface colour;
+  std::vector<std::uint8_t> mask;
+  std::size_t mask_index(int x, int y) const {
+    return static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+  }
+};
+
+// Draws the bytes of one cell white on black into a work picture with a
+// font, the reference point at (x, y) (see platform::draw_text). The engine
+// draws through the installed fonts; tests put in a synthetic source.
+using GlyphSource = void (*)(const platform::FontSpec& font, std::string_view bytes,
+                             platform::GrayCanvas& work, int x, int y);
+
+// Filtered cells by font, size and bytes: a glyph drawn again costs a copy.
+struct GlyphCache {
+  std::unordered_map<std::uint64_t, std::uint32_t> index;  // key -> offset in pixels
+  std::vector<std::uint8_t> pixels;
+  std::uint64_t hits = 0, misses = 0;
+};
+
+// spfont: the font of text sprites and string images.
+struct SpriteFont {
+  std::string face;
+  int size_x = -1, size_y = 0;  // size_x -1: the text window's settings
+  int pitch_x = 0, pitch_y = 0;
+  bool bold = false, shadow = false;
+};
+
+// The font of one kind of text as the renderer uses it.
+struct GlyphFont {
+  platform::FontSpec spec;  // UTF-8 face, the 3x work size
+  int glyph_w = 0, glyph_h = 0;
+  bool bold = false, vertical = false;
+  std::uint32_t key = 0;    // identifies spec in the cache
+};
+
+struct GlyphState {
+  bool distance_set = false;         // shadedistance
+  int shadow_dx = 0, shadow_dy = 0;
+  bool ruby_on = false, ruby_per_line = false;  // rubyon / rubyon2
+  int ruby_w = -1, ruby_h = -1;      // -1: half the glyph size
+  std::string ruby_face;             // empty: the text face
+  int mojitype = 0;                  // 0 filtered, 1 plain, 2 outlined, 3 font DLL
+  SpriteFont spfont;
+
+  GlyphFont text_font, ruby_font;    // made by prepare_glyph_font / per ruby
+  std::vector<std::uint8_t> work;    // the 3x work picture, grown only
+  int work_w = 0, work_h = 0;
+  std::vector<std::uint8_t> ruby_work;
+  int ruby_work_w = 0, ruby_work_h = 0;
+  std::vector<std::uint8_t> coverage;  // scratch of one filtered cell
+  GlyphCache cache;
+  GlyphSource source = nullptr;      // null: the installed fonts
+  std::unordered_map<std::string, std::uint32_t> font_ids;  // font spec -> cache key part
+  TextLayer layer;
+};
+
+// ---- the text window
+
+struct WindowSettings {
+  int x = 21, y = 16;                // origin of the top-left cell
+  int glyph_w = 26, glyph_h = 26;
+  int pitch_x = 26, pitch_y = 28;
+  int speed = 20;                    // ms per cell; 0 instant; -1 the menu choice
+  bool bold = true, shadow = true;
+  std::int32_t colour = 0x999999;    // -1 when an image is used
+  std::string image_tag;
+  int left = 0, top = 0, right = 640, bottom = 480;  // inclusive
+};
+
+struct TextButton {
+  int number = 0;
+  int left = 0, top = 0, right = 0;
+  std::string text;
+  std::string extended;
+};
+constexpr int kMaxTextButtons = 100;
+constexpr int kMaxWindowChips = 1000;
+
 struct TextState {
   bool page_tag_mode = false;   // pagetag
   bool english_mode = false;    // english
   bool zenkakko = false;        // zenkakko: 【...】 is a tag in tag mode
   bool linepage = false, linepage2 = false;
   int column = 0, row = 0;      // text position; 0,0 = window empty
-  int chars_per_line = 23, rows = 16;
+  int chars_per_line = 23, rows = 16;  // the window's columns and rows
   int clickstr_lines = 0;
   std::FILE* text_out = nullptr;  // --text-out, UTF-8
 
@@ -34,6 +131,12 @@ struct TextState {
   int log_page_limit = 16;            // maxkaisoupage: pages the text log keeps
   bool font_dll = false;              // dllfont: style 3 draws through the DLL
   std::string font_dll_name;
+
+  WindowSettings window;
+  std::uint8_t colour_r = 255, colour_g = 255, colour_b = 255;  // text colour
+  bool vertical_requested = false, vertical = false;            // tateyoko
+
+  GlyphState glyphs;
 };
 
 // Shows one collected text line (CP932) with its inline codes and waits.
@@ -47,6 +150,30 @@ void flush_log_page(Engine& e);
 // Opens --text-out; closes it at shutdown.
 void open_text_out(Engine& e);
 void close_text_out(Engine& e);
+
+// ---- glyphs (the drawing of every character outside pictures)
+
+// Makes the glyph font of the text window's settings; at the start of each
+// line and after each wait.
+void prepare_glyph_font(Engine& e);
+// Draws one cell of story text at (x, y) of the display surface, writing the
+// text layer.
+void render_glyph(Engine& e, int x, int y, std::string_view cell);
+// Ruby over a base; record = the text layer is written too.
+void draw_ruby(Engine& e, int x, int y, std::string_view ruby, bool record, std::uint32_t rgb,
+               int half_base);
+// Draws a line of menu text at a cell position (column, row >= 0) or a pixel
+// position (-p means pixel p); column and row move to the start of the next
+// line. Colour 0xRRGGBB. Returns the cells on the last line.
+int draw_string(Engine& e, std::string_view text, int& column, int& row, std::uint32_t rgb);
+// Lays the text layer over the composition surface inside the inclusive
+// rectangle (the text part of drawing the window).
+void blend_text_layer(Engine& e, graphics::DibSurface& target, int left, int top, int right, int bottom);
+// Empties the text layer (and makes it screen-sized).
+void clear_text_layer(Engine& e);
+// The installed fixed-pitch Japanese faces for the font menu (CP932, sorted,
+// at most 180).
+std::vector<std::string> installed_font_faces();
 
 // Lifecycle: `init` gives this folder's state its start-up defaults before
 // every script load (also after definereset); `reset` puts its run-time
