@@ -3,7 +3,7 @@
 // folder never reaches into another folder's state.
 #include "core/engine.h"
 #include "core/error.h"
-#include "interaction/input_internal.h"
+#include "interaction/buttons_internal.h"
 
 namespace zephel::interaction {
 
@@ -27,6 +27,10 @@ void sprite_restart_animation(Engine&, int) {}
 bool sprite_transparent_at(Engine&, int, int, int) { return false; }
 
 void animation_tick(Engine&) {}
+
+void load_button_image(Engine&, const std::string&, graphics::DibSurface& out) {
+  out = graphics::DibSurface{};
+}
 
 // ---------------------------------------------------------------- screen
 
@@ -64,6 +68,7 @@ void text_cursor(Engine& e, int& column, int& row) {
   column = e.text.column;
   row = e.text.row;
 }
+int text_line_cells(Engine&) { return 0; }
 void set_click_cursor(Engine&, int, std::string_view, int, int, bool) {}
 
 void run_click_wait(Engine& e) { wait_for_click(e); }

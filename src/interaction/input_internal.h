@@ -46,6 +46,9 @@ void sprite_wait(Engine& e, int sprite);
 // How long ago `since` was, in ms; 1 when the clock ran backwards or no time
 // passed (the button waits' elapsed-time rule).
 std::int32_t elapsed_at_least_one(Engine& e, std::uint32_t since);
+// The automatic mode's time for the current text line (automode_time n:
+// n ms, or |n| ms per cell when negative).
+std::uint32_t auto_wait_ms(Engine& e);
 // The click wait of `click` and `clickpos`: no cursor, right click off.
 void plain_click_wait(Engine& e);
 
@@ -123,6 +126,7 @@ void clear_text_layer(Engine& e);
 void hide_window_chips(Engine& e, bool hidden);
 std::uint32_t text_colour(Engine& e);
 void text_cursor(Engine& e, int& column, int& row);
+int text_line_cells(Engine& e);       // of the last line DisplayText showed
 void set_click_cursor(Engine& e, int which, std::string_view tag, int x, int y, bool relative);
 void run_click_wait(Engine& e);       // ClickWait with no cursor
 void open_history(Engine& e);         // returns when the view is closed

@@ -1,5 +1,8 @@
 // Timed waits: wait/delay, waittimer, spwait, lrclick, and the ending that
 // every wait which may have run a menu shares.
+#include <algorithm>
+#include <cstdint>
+
 #include "core/engine.h"
 #include "interaction/input_internal.h"
 
@@ -56,6 +59,12 @@ void lr_click(Engine& e) {
     }
   }
   in.left_click = in.right_click = false;
+}
+
+std::uint32_t auto_wait_ms(Engine& e) {
+  std::int64_t n = e.input.auto_time;
+  if (n >= 0) return static_cast<std::uint32_t>(n);
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(-n * text_line_cells(e), UINT32_MAX));
 }
 
 bool finish_menu_wait(Engine& e) {
