@@ -15,11 +15,13 @@ namespace zephel::platform {
 // Keys are named by the Windows virtual-key codes that scripts and saved
 // settings use, so the engine above never sees a backend's key names.
 namespace vk {
+constexpr int kLButton = 0x01, kRButton = 0x02, kMButton = 0x04;
 constexpr int kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10,
               kControl = 0x11, kMenu = 0x12, kEscape = 0x1B, kSpace = 0x20,
               kPrior = 0x21, kNext = 0x22, kEnd = 0x23, kHome = 0x24,
               kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
-              kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF12 = 0x7B;
+              kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF4 = 0x73,
+              kF10 = 0x79, kF12 = 0x7B;
 // '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as on Windows.
 }  // namespace vk
 
@@ -40,11 +42,14 @@ struct PixelView {
 
 struct Event {
   enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, KeyDown, KeyUp, Text,
-                    Close, FocusGained, FocusLost, Exposed };
+                    Close, FocusGained, FocusLost, Exposed,
+                    Restored };  // Restored: back from minimised
   enum Button { kLeft = 1, kMiddle = 2, kRight = 3 };
   Kind kind = Kind::MouseMove;
   int button = 0;   // MouseDown / MouseUp
-  int x = 0, y = 0; // screen coordinates of the game picture
+  // Screen coordinates of the game picture (floor of the scaled position):
+  // negative or past the size outside it, y < 0 over a menu bar above it.
+  int x = 0, y = 0;
   int wheel = 0;    // > 0 away from the user
   int key = 0;      // virtual-key code
   bool alt = false, ctrl = false, shift = false;
@@ -84,6 +89,28 @@ class Platform {
   virtual void warp_pointer(int x, int y) = 0;
   // Shows the picture; only the rows of `dirty` need to be copied out.
   virtual void present(const PixelView& picture, const Rect& dirty) = 0;
+  // The window starts hidden (so the define block can size and name it).
+  virtual void show_window() = 0;
+  // Puts the window's client area in the middle of the desktop.
+  virtual void center_window() = 0;
+  // The engine-drawn menu bar: a strip `height` picture rows high, scaled
+  // like the picture. In window mode it sits above the picture and the
+  // window grows by it; in full screen it is laid over the picture's top
+  // rows. 0 removes it. Pointer positions stay those of the picture.
+  virtual void set_menu_bar(int height) = 0;
+  // The strip's pixels (the width of the picture, the height above).
+  virtual void present_menu_bar(const PixelView& strip) = 0;
+  // The pointer picture (rows top-down, R,G,B,A bytes); null: the arrow.
+  virtual void set_pointer_image(const std::uint8_t* rgba, int width, int height, int hot_x,
+                                 int hot_y) = 0;
+
+  // ---- the display
+  virtual void desktop_size(int& width, int& height) = 0;
+  virtual int display_bits_per_pixel() = 0;  // 0 when it cannot be told
+
+  // A box of the system's own (no engine window to draw it in yet), for the
+  // start-up refusals. Waits until the user closes it; headless: nothing.
+  virtual void system_message_box(std::string_view title_utf8, std::string_view text_utf8) = 0;
 
   // ---- input
   virtual bool poll_event(Event& out) = 0;

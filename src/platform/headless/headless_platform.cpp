@@ -51,6 +51,16 @@ class HeadlessPlatform final : public Platform {
   void minimize() override {}
   void show_cursor(bool) override {}
   void warp_pointer(int x, int y) override { px_ = x; py_ = y; }
+  void show_window() override {}
+  void center_window() override {}
+  void set_menu_bar(int) override {}
+  void present_menu_bar(const PixelView&) override {}
+  void set_pointer_image(const std::uint8_t*, int, int, int, int) override {}
+  // A fixed desktop, larger than every screen size, so runs are the same
+  // on every machine.
+  void desktop_size(int& w, int& h) override { w = 1920; h = 1080; }
+  int display_bits_per_pixel() override { return 32; }
+  void system_message_box(std::string_view, std::string_view) override {}
 
   void present(const PixelView& picture, const Rect&) override {
     if (options_.dump_frames_dir.empty()) return;
