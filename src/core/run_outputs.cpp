@@ -60,7 +60,11 @@ int audit_script(Engine& e) {
                                  script[i] == '~' || script[i] == '\n'))
       ++i;
     if (i >= script.size()) break;
-    if (!word_byte(script[i], true)) {  // label, comment, text: to the line end
+    if (script[i] == '*') {  // a label; a command may follow on its line
+      for (++i; i < script.size() && word_byte(script[i], false);) ++i;
+      continue;
+    }
+    if (!word_byte(script[i], true)) {  // comment, text: to the line end
       while (i < script.size() && script[i] != '\n') ++i;
       continue;
     }
