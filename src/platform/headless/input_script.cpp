@@ -1,15 +1,18 @@
 #include "platform/headless/input_script.h"
 
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 
 namespace zephel::platform {
 
 namespace {
 
+// A whole word as a number that fits an int (coordinates, wheel, ms).
 bool to_int(const std::string& s, long long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= INT32_MIN &&
+         out <= INT32_MAX;
 }
 
 std::vector<std::string> words_of(const std::string& line) {
