@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "inproc.h"
 #include "testkit/testkit.h"
 
 namespace zephel {
@@ -25,6 +32,179 @@ TEST(RunLoop, UnknownCommandReportsPositionAndContext) {
   EXPECT_NE(r.err.find("構文エラー\n不正な命令\"xyz\"です。\n\n0.txt line:6\n\n|;a\n|;b\n>xyz"),
             std::string::npos)
       << r.err;
+}
+
+}  // namespace
+}  // namespace zephel
+
+namespace zephel {
+namespace {
+
+// The define block and the start of the game that most cases share.
+std::string game(const std::string& body) { return "*define\ngame\n*start\n" + body; }
+
+struct ShownCase {
+  const char* what;
+  std::string body;                  // script after *start
+  std::vector<std::string> shown;    // --text-out lines
+};
+
+TEST(RunLoop, ElementsOfALine) {
+  const ShownCase cases[] = {
+      {"two commands on a line", "debuglog 0:end\nあ@\n", {}},
+      {"a comment after a command", "debuglog 0 ;note\nend\n", {}},
+      {"separators and jump marks", " \t::~~ end\n", {}},
+      {"text after a command on its line", "debuglog 0あいう@\nend\n", {"あいう"}},
+      {"a label line, then a command on it", "*here end\nあ@\n", {}},
+      {"a line beginning with a digit is text", "12ab@\nend\n", {"12ab"}},
+      {"... with !", "!x@\nend\n", {"!x"}},
+      {"... with #", "#y@\nend\n", {"#y"}},
+      {"... with a double quote", "\"q\"@\nend\n", {"\"q\""}},
+      {"... with a double-byte character", "漢字@\nend\n", {"漢字"}},
+      {"a text line ends at its newline", "あ\nい@\nend\n", {"あ", "い"}},
+      {"{$1} is kept, $1 outside braces is replaced", "{$1}[$1]@\nend\n", {"{$1}[]"}},
+      {"!w%1 is passed on unchanged", "あ!w%1い!s%0@\nend\n", {"あ!w%1い!s%0"}},
+  };
+  for (const ShownCase& c : cases) {
+    auto r = testkit::run_script(game(c.body), "click 1 1\nclick 1 1\n");
+    EXPECT_EQ(r.status, 0) << c.what << r.err;
+    EXPECT_EQ(r.text, c.shown) << c.what;
+  }
+}
+
+TEST(RunLoop, VariablesInTextBecomeFullWidthNumbers) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {-12, "残り－１２個"},
+      {0, "残り０個"},
+      {7, "残り７個"},
+      {1234567890, "残り１２３４５６７８９０個"},
+      {INT32_MIN, "残り－２１４７４８３６４８個"},
+  };
+  for (const auto& [value, shown] : cases) {
+    inproc::Game g;
+    g.dir.script(game("残り%1個@\nend\n"));
+    g.input = "click 1 1\n";
+    auto r = g.run([v = value](Engine& e) { e.vars.num[1] = v; });
+    EXPECT_EQ(r.status, 0) << value << r.err;
+    EXPECT_EQ(r.text, std::vector<std::string>{shown}) << value;
+  }
+}
+
+TEST(RunLoop, StringVariablesInText) {
+  inproc::Game g;
+  g.dir.script(game("名前は$1です。{$1}@\nend\n"));
+  g.input = "click 1 1\n";
+  auto r = g.run([](Engine& e) { e.vars.str[1] = testkit::sjis("太郎"); });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.text, std::vector<std::string>{"名前は太郎です。{$1}"});
+}
+
+TEST(RunLoop, TextInTheDefineBlockIsAnError) {
+  auto r = testkit::run_script("*define\nあいう\ngame\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("定義ブロックエラー\n*defineブロックには、表示文はおけません。\n"), std::string::npos)
+      << r.err;
+}
+
+TEST(RunLoop, TheEndOfTheScriptIsAnError) {
+  auto r = testkit::run_script(game("debuglog 0\n"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("スクリプトエラー\nファイルの終端に達しました。\n"), std::string::npos) << r.err;
+}
+
+TEST(RunLoop, NoDefineLabel) {
+  auto r = testkit::run_script("game\n*start\nend\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("ラベルエラー\nラベル*defineは存在しません"), std::string::npos) << r.err;
+}
+
+TEST(RunLoop, ReadTextSkipStopsAtUnreadText) {
+  // Skip mode passes click waits by itself; with read-text mode on it ends
+  // at the first offset that was never passed.
+  for (bool all_read : {true, false}) {
+    inproc::Game g;
+    g.dir.script(game("あ@\nい@\nend\n"));
+    auto r = g.run([all_read](Engine& e) {
+      e.persist.kidoku_mode = true;
+      e.input.skip_mode = true;
+      if (all_read) std::fill(e.persist.kidoku.begin(), e.persist.kidoku.end(), 0xFF);
+    });
+    EXPECT_EQ(r.status, all_read ? 0 : 3) << all_read << r.err;
+    EXPECT_EQ(g.engine().input.skip_mode, all_read);
+  }
+}
+
+TEST(RunLoop, PassingMarksReadText) {
+  inproc::Game g;
+  g.dir.script(game("debuglog 0\nend\n"));
+  g.run([](Engine& e) { e.persist.kidoku_mode = true; });
+  const Engine& e = g.engine();
+  auto bit = [&](std::int32_t p) { return (e.persist.kidoku[p / 8] >> (p % 8)) & 1; };
+  std::int32_t start = e.script.labels.entries[e.script.labels.find("start")].offset;
+  EXPECT_EQ(bit(start), 1);           // the command's first byte
+  EXPECT_EQ(bit(start + 1), 0);       // read as part of the word
+  EXPECT_EQ(bit(start + 10), 1);      // the newline after the argument
+}
+
+TEST(RunLoop, EnglishLinesArePaddedToAnEvenLength) {
+  inproc::Game g;
+  g.dir.script(game(">Hello@>Hi\\\nend\n"));
+  g.input = "click 1 1\nclick 1 1\n";
+  auto r = g.run([](Engine& e) { e.text.english_mode = true; });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.text, (std::vector<std::string>{"Hello ", "Hi"}));
+}
+
+TEST(RunLoop, PageTagModePadsLinesAndStopsAtWaits) {
+  inproc::Game g;
+  g.dir.script(game("あい\nう@え\\\nend\n"));
+  g.input = "click 1 1\nclick 1 1\n";
+  auto r = g.run([](Engine& e) {
+    e.text.page_tag_mode = true;
+    e.text.chars_per_line = 5;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.text, (std::vector<std::string>{"あい　　　う", "え"}));
+}
+
+TEST(RunLoop, LinePageAppendsAPageWait) {
+  // The appended wait needs a click: without one the input runs out.
+  for (bool click : {true, false}) {
+    inproc::Game g;
+    g.dir.script(game("あ\nend\n"));
+    if (click) g.input = "click 1 1\n";
+    auto r = g.run([](Engine& e) { e.text.linepage = true; });
+    EXPECT_EQ(r.status, click ? 0 : 3) << r.err;
+  }
+}
+
+TEST(RunLoop, FullWidthBracketsBecomeATagForGood) {
+  inproc::Game g;
+  g.dir.script(game("【名前】あ@\nend\n*tag\nend\n"));
+  auto r = g.run([](Engine& e) {
+    e.flow.tag_mode = true;
+    e.text.zenkakko = true;
+    e.flow.tag_routine = "tag";
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  const Engine& e = g.engine();
+  std::int32_t start = e.script.labels.entries[e.script.labels.find("start")].offset;
+  EXPECT_EQ(testkit::utf8(std::string(e.script.ptr(start), 10)), "[[名前]]あ");
+  ASSERT_EQ(e.flow.stack.size(), 1u);
+  EXPECT_EQ(e.flow.stack[0].return_offset, start + 1);  // the second '['
+}
+
+TEST(RunLoop, ALineLongerThanTheBufferIsRefused) {
+  // 754 bytes of text fit (the '@' counts); one more is refused.
+  const std::string fits(753, '1'), over(754, '1');
+  auto ok = testkit::run_script(game(fits + "@\nend\n"), "click 1 1\n");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.text, std::vector<std::string>{fits});
+  for (const std::string& body : {over + "@\nend\n", over + "1\nend\n", "$1 " + over + "1\n"}) {
+    auto r = testkit::run_script(game(body));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("エラー\n表示する文が長すぎます（754バイトまで）。"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// Error reports (title, message, location line, context) and the debug
+// trace with debuglog.txt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error.h"
+#include "inproc.h"
+#include "testkit/testkit.h"
+
+namespace zephel {
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+struct ReportCase {
+  const char* what;
+  Files files;           // UTF-8 scripts, written as Shift-JIS
+  std::string report;    // the whole standard-error text of the box
+};
+
+TEST(ErrorReport, LocationLineAndContext) {
+  const ReportCase cases[] = {
+      {"two lines before the failing one",
+       {{"0.txt", "*define\n;2\n;3\n;4\nxyz\n"}},
+       "構文エラー\n不正な命令\"xyz\"です。\n\n0.txt line:5\n\n|;3\n|;4\n>xyz\n"},
+      {"the cursor stands after the word and its blanks",
+       {{"0.txt", "*define\n;2\n;3\n  XYZ  ,1\n"}},
+       "構文エラー\n不正な命令\"xyz\"です。\n\n0.txt line:4\n\n|;2\n|;3\n>  XYZ  \n"},
+      {"the first line: no markers",
+       {{"0.txt", "*define xyz\n"}},
+       "構文エラー\n不正な命令\"xyz\"です。\n\n0.txt line:1\n*define xyz\n"},
+      {"the second line: one marker",
+       {{"0.txt", "*define\nxyz\n"}},
+       "構文エラー\n不正な命令\"xyz\"です。\n\n0.txt line:2\n*define\n>xyz\n"},
+      {"a later file, named as on disk",
+       {{"0.txt", "*define\n;a\n"}, {"03.txt", ";b\nxyz\n"}},
+       "構文エラー\n不正な命令\"xyz\"です。\n\n03.txt line:2\n\n|\n|;b\n>xyz\n"},
+      {"a later file without a leading zero",
+       {{"00.txt", "*define\n;a\n"}, {"12.txt", "\nxyz\n"}},
+       "構文エラー\n不正な命令\"xyz\"です。\n\n12.txt line:2\n\n|\n|\n>xyz\n"},
+      {"a Japanese message and context",
+       {{"0.txt", "*define\n;日本語\nあ\n"}},
+       "定義ブロックエラー\n*defineブロックには、表示文はおけません。\n\n0.txt line:3\n*define\n|;日本語\n>\n"},
+  };
+  for (const ReportCase& c : cases) {
+    testkit::TempDir game;
+    for (const auto& [name, text] : c.files) game.script(text, name);
+    auto r = testkit::run_zephel(game);
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_EQ(r.err, c.report) << c.what;
+  }
+}
+
+TEST(ErrorReport, ScriptPositionCountsLinesPerFile) {
+  inproc::Game g;
+  g.dir.write("0.txt", "a\nb");
+  g.dir.write("1.txt", "c\nd\ne");
+  ASSERT_EQ(g.load().status, 0);
+  const Engine& e = g.engine();
+  // "a\nb" '\n' "c\nd\ne" '\n' '\n'...: a file's first byte still counts
+  // as the end of the file before it.
+  const std::pair<std::int32_t, std::pair<int, int>> cases[] = {
+      {0, {0, 1}}, {2, {0, 2}}, {3, {0, 2}}, {4, {0, 3}},
+      {5, {1, 1}}, {8, {1, 3}}, {10, {1, 4}}, {11, {2, 2}}};
+  for (const auto& [cursor, where] : cases) {
+    core::ScriptPosition pos = core::script_position(e, cursor);
+    EXPECT_EQ(pos.file, where.first) << cursor;
+    EXPECT_EQ(pos.line, where.second) << cursor;
+  }
+}
+
+TEST(DebugTrace, DebugLogAppendsTheTraceOfEachCommand) {
+  testkit::TempDir game;
+  game.script(
+      "*define\ncreatedebugwindow\ngame\n*start\n"
+      "debuglog 1\ndebuglog %5:debuglog 1\nend\n");
+  game.write("debuglog.txt", "old\r\n");
+  auto r = testkit::run_zephel(game);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string expected =
+      "old\r\n"
+      "0.txt line:6 命令:debuglog\r\n> debuglog %5:debuglog 1\r\n"
+      "数字変数%5へアクセス：値0\r\n"
+      "0.txt line:7 命令:end\r\n> end\r\n";
+  EXPECT_EQ(testkit::utf8(game.read("debuglog.txt")), expected);
+  // Headless, the trace window is standard error.
+  EXPECT_NE(r.err.find("0.txt line:7 命令:end\r\n> end"), std::string::npos) << r.err;
+}
+
+TEST(DebugTrace, NothingIsTracedWithoutTheWindow) {
+  testkit::TempDir game;
+  game.script("*define\ngame\n*start\ndebuglog 1\ndebuglog 1\nend\n");
+  auto r = testkit::run_zephel(game);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(game.exists("debuglog.txt"));
+}
+
+TEST(DebugTrace, DebugLogGoesToTheSaveDirectory) {
+  testkit::TempDir game, saves;
+  game.script("*define\ncreatedebugwindow\ngame\n*start\ndebuglog 1\nend\n");
+  auto r = testkit::run_zephel(game, "", {"--save-dir", saves.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(saves.exists("debuglog.txt"));
+  EXPECT_FALSE(game.exists("debuglog.txt"));
+}
+
+TEST(DebugTrace, ChkdbgNeedsAnIntegerVariable) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"chkdbg $1", "構文エラー\nchkdbgの第一引数は数字変数です。"},
+      {"chkdbg %4096", "エラー\n変数番号が範囲外をさしています。"},
+  };
+  for (const auto& [line, report] : cases) {
+    auto r = testkit::run_script(std::string("*define\n") + line + "\ngame\n");
+    EXPECT_EQ(r.status, 2) << line;
+    EXPECT_NE(r.err.find(report), std::string::npos) << line << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace zephel

@@ -1,0 +1,98 @@
+// The --input file of a headless run: one event a line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/input_script.h"
+#include "testkit/testkit.h"
+
+namespace zephel {
+namespace {
+
+using Kind = platform::Event::Kind;
+
+// One parsed event, written compactly: "KIND a b @due".
+std::string describe(const platform::ScriptedEvent& s) {
+  const platform::Event& e = s.event;
+  std::string out;
+  switch (e.kind) {
+    case Kind::MouseDown: out = "down" + std::to_string(e.button); break;
+    case Kind::MouseUp: out = "up" + std::to_string(e.button); break;
+    case Kind::MouseMove: out = "move"; break;
+    case Kind::Wheel: out = "wheel " + std::to_string(e.wheel); break;
+    case Kind::KeyDown: out = "keydown " + std::to_string(e.key); break;
+    case Kind::KeyUp: out = "keyup " + std::to_string(e.key); break;
+    case Kind::Text: out = "text '" + e.text + "'"; break;
+    default: out = "other"; break;
+  }
+  if (e.kind == Kind::MouseDown || e.kind == Kind::MouseUp || e.kind == Kind::MouseMove) {
+    if (s.uses_pointer) out += " here";
+    else out += " " + std::to_string(e.x) + "," + std::to_string(e.y);
+  }
+  return out + " @" + std::to_string(s.due_ms);
+}
+
+struct ParseCase {
+  const char* text;
+  std::vector<std::string> events;
+};
+
+TEST(InputScript, EveryEventKind) {
+  const ParseCase cases[] = {
+      {"click 10 20", {"move 10,20 @0", "down1 10,20 @0", "up1 10,20 @0"}},
+      {"rclick", {"down3 here @0", "up3 here @0"}},
+      {"rclick 5 6", {"move 5,6 @0", "down3 5,6 @0", "up3 5,6 @0"}},
+      {"mclick", {"down2 here @0", "up2 here @0"}},
+      {"mclick -1 7", {"move -1,7 @0", "down2 -1,7 @0", "up2 -1,7 @0"}},
+      {"move 3 4", {"move 3,4 @0"}},
+      {"wheel -2", {"wheel -2 @0"}},
+      {"key RETURN", {"keydown 13 @0", "keyup 13 @0"}},
+      {"key A", {"keydown 65 @0", "text 'a' @0", "keyup 65 @0"}},
+      {"key 7", {"keydown 55 @0", "text '7' @0", "keyup 55 @0"}},
+      {"key SPACE", {"keydown 32 @0", "text ' ' @0", "keyup 32 @0"}},
+      {"key F12", {"keydown 123 @0", "keyup 123 @0"}},
+      {"hold CTRL", {"keydown 17 @0"}},
+      {"release SHIFT", {"keyup 16 @0"}},
+      {"type 日本語 and more", {"text '日本語 and more' @0"}},
+      {"wait 100\nclick 1 2\nwait 50\nwait 0\nkey ESCAPE",
+       {"move 1,2 @100", "down1 1,2 @100", "up1 1,2 @100", "keydown 27 @150", "keyup 27 @150"}},
+      {"# a comment\n\n   \nclick 1 1 # after an event\r\n",
+       {"move 1,1 @0", "down1 1,1 @0", "up1 1,1 @0"}},
+  };
+  for (const ParseCase& c : cases) {
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(platform::parse_input_script(c.text, events, error)) << c.text << ": " << error;
+    std::vector<std::string> got;
+    for (const auto& e : events) got.push_back(describe(e));
+    EXPECT_EQ(got, c.events) << c.text;
+  }
+}
+
+TEST(InputScript, MalformedLinesNameTheirLine) {
+  const char* bad[] = {
+      "click 1",        "click 1 2 3",  "click a b", "rclick 1",   "move",
+      "wheel",          "wheel 0",      "wheel x",   "wait -5",    "wait",
+      "key",            "key return",   "key F13",   "key A B",    "hold NOPE",
+      "jump 1 2",       "click 1 99999999999",       "wait 1.5",
+  };
+  for (const char* line : bad) {
+    std::vector<platform::ScriptedEvent> events;
+    std::string error;
+    std::string text = std::string("wait 1\n# fine\n") + line + "\nclick 1 1\n";
+    EXPECT_FALSE(platform::parse_input_script(text, events, error)) << line;
+    EXPECT_NE(error.find("line 3"), std::string::npos) << line << ": " << error;
+  }
+}
+
+TEST(InputScript, AMalformedFileStopsTheRunWithStatusOne) {
+  testkit::TempDir game;
+  game.script("*define\ngame\n*start\nend\n");
+  auto r = testkit::run_zephel(game, "click 1 1\nclick here\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zephel
