@@ -1,6 +1,9 @@
 // The headless backend: no window, a virtual clock that sleeping advances at
 // once, scripted input, frames kept in memory and written on request.
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <set>
 
@@ -15,8 +18,12 @@ namespace {
 
 class HeadlessPlatform final : public Platform {
  public:
-  HeadlessPlatform(const HeadlessOptions& options, std::vector<ScriptedEvent> events)
-      : options_(options), pending_(events.begin(), events.end()) {}
+  HeadlessPlatform(const HeadlessOptions& options, std::vector<ScriptedEvent> events,
+                   std::uint64_t clock_start)
+      : options_(options), pending_(events.begin(), events.end()), start_(clock_start),
+        now_(clock_start) {
+    for (ScriptedEvent& s : pending_) s.due_ms += start_;
+  }
 
   bool headless() const override { return true; }
 
@@ -31,8 +38,8 @@ class HeadlessPlatform final : public Platform {
     // Wake exactly when the next scripted event falls due.
     if (!pending_.empty() && pending_.front().due_ms > now_ && pending_.front().due_ms < until)
       until = pending_.front().due_ms;
-    if (until > options_.max_ms) {
-      now_ = options_.max_ms;
+    if (until > start_ + options_.max_ms) {
+      now_ = start_ + options_.max_ms;
       return SleepResult::TimeLimit;
     }
     now_ = until;
@@ -83,6 +90,8 @@ class HeadlessPlatform final : public Platform {
       case Event::Kind::MouseMove: px_ = out.x; py_ = out.y; break;
       case Event::Kind::KeyDown: held_.insert(out.key); break;
       case Event::Kind::KeyUp: held_.erase(out.key); break;
+      case Event::Kind::MouseDown: held_.insert(button_key(out.button)); break;
+      case Event::Kind::MouseUp: held_.erase(button_key(out.button)); break;
       default: break;
     }
     out.ctrl = held_.count(vk::kControl) > 0;
@@ -110,6 +119,11 @@ class HeadlessPlatform final : public Platform {
   std::string from_utf8(std::string_view s) override { return utf8_to_cp932(s); }
 
  private:
+  // The mouse buttons are keys to key_down(), as on Windows.
+  static int button_key(int button) {
+    return button == Event::kRight ? vk::kRButton : button == Event::kMiddle ? vk::kMButton : vk::kLButton;
+  }
+
   void schedule_auto_click() {
     std::uint64_t due = now_ + options_.auto_click_ms;
     for (Event::Kind k : {Event::Kind::MouseDown, Event::Kind::MouseUp}) {
@@ -123,6 +137,7 @@ class HeadlessPlatform final : public Platform {
   HeadlessOptions options_;
   std::deque<ScriptedEvent> pending_;  // not yet due, in order
   std::deque<Event> ready_;            // due, not yet taken
+  std::uint64_t start_ = 0;            // the clock's first value
   std::uint64_t now_ = 0;
   int width_ = 640, height_ = 480;
   int px_ = 0, py_ = 0;
@@ -132,6 +147,17 @@ class HeadlessPlatform final : public Platform {
   bool debug_open_ = false;
   std::string shown_;
 };
+
+// ZEPHEL_HEADLESS_CLOCK_START=N starts the virtual clock at N (0 to
+// 4294967295), so a test can run a game across the 32-bit wrap of the
+// millisecond timer. Input times and --max-ms count from there.
+std::uint64_t clock_start() {
+  const char* v = std::getenv("ZEPHEL_HEADLESS_CLOCK_START");
+  if (!v) return 0;
+  std::uint32_t n = 0;
+  auto r = std::from_chars(v, v + std::strlen(v), n);
+  return r.ec == std::errc() && *r.ptr == '\0' ? n : 0;
+}
 
 }  // namespace
 
@@ -149,7 +175,7 @@ std::unique_ptr<Platform> make_headless(const HeadlessOptions& options, std::str
     error = "cannot create frame directory " + options.dump_frames_dir;
     return nullptr;
   }
-  return std::make_unique<HeadlessPlatform>(options, std::move(events));
+  return std::make_unique<HeadlessPlatform>(options, std::move(events), clock_start());
 }
 
 }  // namespace zephel::platform

@@ -94,6 +94,14 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
         push(mouse(Event::Kind::MouseDown, Event::kLeft, x, y));
         push(mouse(Event::Kind::MouseUp, Event::kLeft, x, y));
       }
+    } else if (verb == "mousedown" || verb == "mouseup") {
+      // The left button held down (and let go later): a press the waits
+      // can see in the button state.
+      if (nums.size() != 2) return fail("expected X Y");
+      int x = static_cast<int>(nums[0]), y = static_cast<int>(nums[1]);
+      push(mouse(Event::Kind::MouseMove, 0, x, y));
+      push(mouse(verb == "mousedown" ? Event::Kind::MouseDown : Event::Kind::MouseUp, Event::kLeft,
+                 x, y));
     } else if (verb == "rclick" || verb == "mclick") {
       int button = verb == "rclick" ? Event::kRight : Event::kMiddle;
       if (nums.size() == 2) {
