@@ -1,0 +1,179 @@
+// Pixel loops of the effects and filters. Blending uses the arithmetic form
+// of the multiply table (mul255 is equal to it for every pair of bytes) in
+// 16-bit lanes, so that the row loops vectorise.
+#include "graphics/effect_kernels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace zephel::graphics::kernels {
+
+namespace {
+
+// floor(a * b / 255) for bytes; every intermediate fits 16 bits.
+inline std::uint16_t mul(std::uint16_t a, std::uint16_t b) {
+  auto x = static_cast<std::uint16_t>(a * b);
+  return static_cast<std::uint16_t>((x + 1 + (x >> 8)) >> 8);
+}
+
+std::size_t span_bytes(const ClipRect& r) { return static_cast<std::size_t>(r.right - r.left + 1) * 3; }
+
+// Blends every byte of a row span with `a`, then keeps only the bytes of
+// the wanted parity; the others stay as they were. Written as a full-width
+// select so the compiler can vectorise it.
+void blend_alternate(std::uint8_t* __restrict w, const std::uint8_t* __restrict now,
+                     const std::uint8_t* __restrict old, std::size_t n, std::uint16_t a, std::size_t phase) {
+  const auto b = static_cast<std::uint16_t>(255 - a);
+  for (std::size_t i = 0; i < n; ++i) {
+    auto v = static_cast<std::uint8_t>(mul(now[i], a) + mul(old[i], b));
+    w[i] = ((i & 1) == phase) ? v : w[i];
+  }
+}
+
+}  // namespace
+
+void copy_rect(DibSurface& dst, const DibSurface& src, const ClipRect& r) {
+  std::size_t n = span_bytes(r);
+  std::size_t x0 = static_cast<std::size_t>(r.left) * 3;
+  for (int y = r.top; y <= r.bottom; ++y) std::memcpy(dst.row(y) + x0, src.row(y) + x0, n);
+}
+
+void copy_column(DibSurface& dst, const DibSurface& src, int x, int top, int bottom) {
+  std::size_t x0 = static_cast<std::size_t>(x) * 3;
+  for (int y = top; y <= bottom; ++y) std::memcpy(dst.row(y) + x0, src.row(y) + x0, 3);
+}
+
+void copy_row(DibSurface& dst, const DibSurface& src, int y, int left, int right) {
+  std::size_t x0 = static_cast<std::size_t>(left) * 3;
+  std::memcpy(dst.row(y) + x0, src.row(y) + x0, static_cast<std::size_t>(right - left + 1) * 3);
+}
+
+void copy_block(DibSurface& dst, int dx, int dy, const DibSurface& src, int sx, int sy, int w, int h) {
+  // Cut against both pictures, moving both origins together.
+  int cut = std::max({0, -dx, -sx});
+  dx += cut, sx += cut, w -= cut;
+  cut = std::max({0, -dy, -sy});
+  dy += cut, sy += cut, h -= cut;
+  w = std::min({w, dst.width - dx, src.width - sx});
+  h = std::min({h, dst.height - dy, src.height - sy});
+  if (w <= 0 || h <= 0) return;
+  for (int k = 0; k < h; ++k)
+    std::memcpy(dst.row(dy + k) + dx * 3, src.row(sy + k) + sx * 3, static_cast<std::size_t>(w) * 3);
+}
+
+void cross_fade_step(DibSurface& work, const DibSurface& now, const DibSurface& old, DibSurface& window,
+                     const ClipRect& r, int a, int phase) {
+  std::size_t n = span_bytes(r);
+  std::size_t x0 = static_cast<std::size_t>(r.left) * 3;
+  for (int y = r.top; y <= r.bottom; ++y) {
+    std::uint8_t* w = work.row(y) + x0;
+    blend_alternate(w, now.row(y) + x0, old.row(y) + x0, n, static_cast<std::uint16_t>(a),
+                    static_cast<std::size_t>(phase));
+    std::memcpy(window.row(y) + x0, w, n);  // still in cache
+  }
+}
+
+void scroll_columns(DibSurface& s, int dx) {
+  if (dx == 0 || std::abs(dx) >= s.width) return;
+  std::size_t keep = static_cast<std::size_t>(s.width - std::abs(dx)) * 3;
+  std::size_t shift = static_cast<std::size_t>(std::abs(dx)) * 3;
+  for (int y = 0; y < s.height; ++y) {
+    std::uint8_t* row = s.row(y);
+    if (dx > 0) {
+      std::memmove(row + shift, row, keep);
+    } else {
+      std::memmove(row, row + shift, keep);
+    }
+  }
+}
+
+void scroll_rows(DibSurface& s, int dy) {
+  if (dy == 0 || std::abs(dy) >= s.height) return;
+  std::size_t n = static_cast<std::size_t>(s.width) * 3;
+  if (dy > 0) {
+    for (int y = s.height - 1; y >= dy; --y) std::memcpy(s.row(y), s.row(y - dy), n);
+  } else {
+    for (int y = 0; y < s.height + dy; ++y) std::memcpy(s.row(y), s.row(y - dy), n);
+  }
+}
+
+void rule_hard_step(DibSurface& display, const DibSurface& now, DibSurface& rule, const ClipRect& r, int t) {
+  for (int y = r.top; y <= r.bottom; ++y) {
+    std::uint8_t* d = display.row(y);
+    const std::uint8_t* n = now.row(y);
+    std::uint8_t* q = rule.row(y);
+    for (int x = r.left; x <= r.right; ++x) {
+      std::size_t i = static_cast<std::size_t>(x) * 3;
+      if (q[i] > t) continue;
+      std::memcpy(d + i, n + i, 3);
+      q[i] = 255;  // copied once: never looked at again
+    }
+  }
+}
+
+void rule_soft_step(DibSurface& display, const DibSurface& now, const DibSurface& old, const DibSurface& rule,
+                    std::uint8_t* done, const ClipRect& r, int t) {
+  const std::size_t done_stride = static_cast<std::size_t>(display.width);
+  for (int y = r.top; y <= r.bottom; ++y) {
+    std::uint8_t* d = display.row(y);
+    const std::uint8_t* n = now.row(y);
+    const std::uint8_t* o = old.row(y);
+    const std::uint8_t* q = rule.row(y);
+    std::uint8_t* flag = done + static_cast<std::size_t>(y) * done_stride;
+    for (int x = r.left; x <= r.right; ++x) {
+      if (flag[x]) continue;
+      std::size_t i = static_cast<std::size_t>(x) * 3;
+      int level = t - q[i];
+      if (level < 0) continue;
+      if (level > 254) {
+        std::memcpy(d + i, n + i, 3);
+        flag[x] = 1;
+        continue;
+      }
+      auto a = static_cast<std::uint16_t>(level), b = static_cast<std::uint16_t>(255 - level);
+      for (int c = 0; c < 3; ++c) d[i + c] = static_cast<std::uint8_t>(mul(n[i + c], a) + mul(o[i + c], b));
+    }
+  }
+}
+
+void pixelate(DibSurface& dst, const DibSurface& src, int block) {
+  if (block < 1) block = 1;
+  const int w = std::min(dst.width, src.width), h = std::min(dst.height, src.height);
+  for (int my = 0; my < h; my += block) {  // memory rows, bottom-up
+    int rows = std::min(block, h - my);
+    for (int mx = 0; mx < w; mx += block) {
+      int cols = std::min(block, w - mx);
+      const std::uint8_t* c = src.bits.data() + static_cast<std::size_t>(my) * src.stride + mx * 3;
+      std::uint8_t px[3] = {c[0], c[1], c[2]};
+      for (int k = 0; k < rows; ++k) {
+        std::uint8_t* d = dst.bits.data() + static_cast<std::size_t>(my + k) * dst.stride + mx * 3;
+        for (int j = 0; j < cols; ++j, d += 3) std::memcpy(d, px, 3);
+      }
+    }
+  }
+}
+
+void negate(DibSurface& s, const ClipRect& r) {
+  std::size_t n = span_bytes(r);
+  for (int y = r.top; y <= r.bottom; ++y) {
+    std::uint8_t* p = s.row(y) + r.left * 3;
+    for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(255 - p[i]);
+  }
+}
+
+void monochrome(DibSurface& s, const ClipRect& r, int tone_red, int tone_green, int tone_blue) {
+  const auto tb = static_cast<std::uint16_t>(tone_blue), tg = static_cast<std::uint16_t>(tone_green),
+             tr = static_cast<std::uint16_t>(tone_red);
+  for (int y = r.top; y <= r.bottom; ++y) {
+    std::uint8_t* p = s.row(y) + r.left * 3;
+    for (int x = r.left; x <= r.right; ++x, p += 3) {
+      auto g = static_cast<std::uint16_t>((p[0] + p[1] + p[2]) / 3);
+      p[0] = static_cast<std::uint8_t>(mul(g, tb));
+      p[1] = static_cast<std::uint8_t>(mul(g, tg));
+      p[2] = static_cast<std::uint8_t>(mul(g, tr));
+    }
+  }
+}
+
+}  // namespace zephel::graphics::kernels
