@@ -1,0 +1,108 @@
+// ExtractToTempFile: a resource copied (or unpacked) into the private
+// temporary directory, for consumers that need a file path. The archive
+// plug-ins are the last resort; of those only the archive runner is served
+// (the engine reads its archive itself as a plain archive): other plug-ins
+// are Windows libraries that cannot run here, and a lookup that reaches one
+// behaves as if that plug-in did not have the file.
+#include <algorithm>
+
+#include "archive/formats.h"
+#include "archive/lookup.h"
+#include "archive/lookup_internal.h"
+#include "core/engine.h"
+#include "core/error.h"
+#include "platform/files.h"
+#include "platform/temp_dir.h"
+
+namespace zephel::archive {
+
+namespace {
+
+// The part after the last '\' or '/'.
+std::string_view base_name(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+[[noreturn]] void cannot_open(Engine& e, std::string_view name) {
+  core::report_error(e, "エラー", std::string(name) + "が開けませんでした。");
+}
+
+std::optional<std::string> write_temp(Engine& e, std::string_view name, std::string_view bytes) {
+  auto path = e.archive.temp.write_new_file(base_name(name), bytes);
+  if (!path) cannot_open(e, name);
+  return path;
+}
+
+// The archive runner's archive, read as a plain archive.
+std::optional<std::string> from_plain_archive(Engine& e, std::string_view archive_file, const std::string& request) {
+  auto real = e.files.resolve(archive_file);
+  if (!real) return std::nullopt;
+  auto table = read_zpa_file_table(*real, 0, true);
+  if (!table) return std::nullopt;
+  for (const TableEntry& t : table->entries) {
+    if (t.name != request) continue;
+    if (t.bad) return std::nullopt;
+    auto bytes = read_region(*real, table->data_start + t.offset, t.stored_size);
+    if (!bytes) return std::nullopt;
+    return e.archive.temp.write_new_file(base_name(request), *bytes);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> from_plugins(Engine& e, const std::string& request) {
+  for (const std::string& reg : e.archive.archive_plugins) {
+    const std::size_t bar = reg.find('|');
+    if (bar == std::string::npos) continue;  // a registration without a DLL path
+    const std::string_view archive_file = std::string_view(reg).substr(0, bar);
+    if (base_name(std::string_view(reg).substr(bar + 1)) != "zprunarc.dll") continue;
+    if (auto path = from_plain_archive(e, archive_file, lower(request))) return path;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> extract_to_temp_file(Engine& e, std::string_view name_in) {
+  std::string name(name_in);
+  std::replace(name.begin(), name.end(), '/', '\\');
+  if (!safe_name(name)) return std::nullopt;
+  // ZP2 entries are copied out as well (the games' engine refused them
+  // with an error that ended the run).
+  if (auto hit = find_zp2_entry(e, name)) {
+    auto bytes = read_stored(e, *hit);
+    if (!bytes) cannot_open(e, name);
+    return write_temp(e, name, *bytes);
+  }
+  if (auto hit = find_archive_entry(e, name)) {
+    if (hit->bad || hit->compression == 1) cannot_open(e, name);  // SPB pictures are not extracted
+    auto real = e.files.resolve(hit->archive_path);
+    if (!real) cannot_open(e, name);
+    const std::uint64_t at = hit->offset + static_cast<std::uint64_t>(e.archive.prefix_length);
+    if (hit->compression == 0) {
+      auto bytes = read_region(*real, at, hit->unpacked_size);
+      if (!bytes) cannot_open(e, name);
+      return write_temp(e, name, *bytes);
+    }
+    auto stored = read_region(*real, at, hit->stored_size);
+    if (!stored) cannot_open(e, name);
+    return write_temp(e, name, lzss_decode_all(*stored));
+  }
+  return from_plugins(e, name);
+}
+
+void remove_temp_file(Engine& e, const std::string& path) {
+  // Only files of our own directory are ever deleted.
+  const std::string& dir = e.archive.temp.path();
+  if (dir.empty() || path.compare(0, dir.size() + 1, dir + "/") != 0) return;
+  platform::remove_file(path);
+}
+
+}  // namespace zephel::archive
