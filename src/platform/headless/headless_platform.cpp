@@ -97,6 +97,7 @@ class HeadlessPlatform final : public Platform {
     out.ctrl = held_.count(vk::kControl) > 0;
     out.shift = held_.count(vk::kShift) > 0;
     out.alt = held_.count(vk::kMenu) > 0;
+    if (out.kind == Event::Kind::KeyDown) type_character(out);
     return true;
   }
 
@@ -122,6 +123,22 @@ class HeadlessPlatform final : public Platform {
   // The mouse buttons are keys to key_down(), as on Windows.
   static int button_key(int button) {
     return button == Event::kRight ? vk::kRButton : button == Event::kMiddle ? vk::kMButton : vk::kLButton;
+  }
+
+  // A printable key types its character, as a keyboard does: the text
+  // event comes right after the key.
+  void type_character(const Event& key) {
+    if (key.ctrl || key.alt) return;
+    char c = 0;
+    if (key.key == vk::kSpace) c = ' ';
+    if (key.key >= '0' && key.key <= '9') c = static_cast<char>(key.key);
+    if (key.key >= 'A' && key.key <= 'Z') c = static_cast<char>(key.shift ? key.key : key.key - 'A' + 'a');
+    if (c == 0) return;
+    Event t;
+    t.kind = Event::Kind::Text;
+    t.text = std::string(1, c);
+    t.shift = key.shift;
+    ready_.push_front(std::move(t));
   }
 
   void schedule_auto_click() {
