@@ -199,10 +199,11 @@ struct ButtonWaitRun {
   // A key that ends the wait: let it go first (at most 125 ms), then drop
   // the characters it typed.
   std::int32_t key_result(int key, std::int32_t code) {
+    done(code);  // the time of the press, not of the release
     wait_key_release(e, key, 125);
     collect_events(e);
     e.messages.remove_all(MessageKind::Char);
-    return done(code);
+    return code;
   }
 
   bool keys(std::int32_t& out);
