@@ -121,6 +121,7 @@ void present(Engine& e) {
   GraphicsState& g = e.graphics;
   if (!g.damaged) return;
   e.platform.present(g.window_buffer.view(), g.damage);
+  if (g.screen.frame_observer) g.screen.frame_observer(g.window_buffer, e.platform.ticks_ms());
   g.damaged = false;
   g.damage = {};
   g.screen.last_present = e.platform.ticks_ms();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -154,6 +155,9 @@ struct ScreenState {
 
   std::uint32_t last_present = 0;  // ms, for one present per display refresh
   bool presented_once = false;
+  // Sees every presented frame with the clock at that moment (tests and
+  // tools that check frames at chosen times).
+  std::function<void(const DibSurface& window, std::uint32_t ms)> frame_observer;
 };
 
 // ---------------------------------------------------------------- operations
