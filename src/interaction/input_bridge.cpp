@@ -3,7 +3,7 @@
 // folder never reaches into another folder's state.
 #include "core/engine.h"
 #include "core/error.h"
-#include "interaction/buttons_internal.h"
+#include "interaction/rmenu_internal.h"
 
 namespace zephel::interaction {
 
@@ -26,7 +26,7 @@ void sprite_set_interval(Engine&, int, int) {}
 void sprite_restart_animation(Engine&, int) {}
 bool sprite_transparent_at(Engine&, int, int, int) { return false; }
 
-void animation_tick(Engine&) {}
+void animation_tick(Engine& e) { graphics::animation_tick(e); }
 
 void load_button_image(Engine&, const std::string&, graphics::DibSurface& out) {
   out = graphics::DibSurface{};
@@ -40,6 +40,9 @@ void recompose_all_now(Engine& e) { graphics::present(e); }
 void restore_from_composition(Engine&, const platform::Rect&) {}
 void present_rect(Engine& e, const platform::Rect&) { graphics::present(e); }
 void blit_to_display(Engine&, const graphics::DibSurface&, int, int, int, int, int, int) {}
+void recompose_without_text_window(Engine&) {}
+void mark_text_window_shown(Engine&) {}
+void recompose_for_window_erase(Engine& e) { graphics::present(e); }
 int screen_width(const Engine& e) { return e.shell.screen_width; }
 int screen_height(const Engine& e) { return e.shell.screen_height; }
 
@@ -82,8 +85,7 @@ void plain_click_wait(Engine& e) {
   r.mode = mode;
 }
 
-void open_history(Engine&) {}
-int history_view_result(Engine&) { return 0; }
+int open_history(Engine&) { return 0; }
 std::string page_text(Engine&) { return {}; }
 void put_clipboard(Engine&, std::string_view) {}
 std::vector<TextButton>* text_buttons(Engine&) { return nullptr; }

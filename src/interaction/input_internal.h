@@ -90,6 +90,12 @@ void sprite_restart_animation(Engine& e, int n);
 // IsTransparentAt on the sprite's current cell, (x, y) relative to it.
 bool sprite_transparent_at(Engine& e, int n, int x, int y);
 
+// The right-click menu's backdrop: the screen recomposed without the text
+// window, darkened by the menu background colour, shown at once.
+void show_menu_background(Engine& e);
+void recompose_without_text_window(Engine& e);  // into the display surface
+void mark_text_window_shown(Engine& e);
+
 // Screen: dirty marking, the compose-and-show cycle, straight copies.
 void mark_dirty(Engine& e, const platform::Rect& r);
 void show_dirty_now(Engine& e);          // RefreshScreen + effect 1
@@ -129,8 +135,8 @@ void text_cursor(Engine& e, int& column, int& row);
 int text_line_cells(Engine& e);       // of the last line DisplayText showed
 void set_click_cursor(Engine& e, int which, std::string_view tag, int x, int y, bool relative);
 void run_click_wait(Engine& e);       // ClickWait with no cursor
-void open_history(Engine& e);         // returns when the view is closed
-int history_view_result(Engine& e);   // 0 after the last open_history: nothing shown
+// The history view; returns when it is closed, with 0 when nothing was shown.
+int open_history(Engine& e);
 std::string page_text(Engine& e);     // the page as kept for the history
 void put_clipboard(Engine& e, std::string_view text);
 

@@ -31,6 +31,7 @@ int control_char(int vk) {
 
 void post_event(Engine& e, const platform::Event& ev) {
   using Kind = platform::Event::Kind;
+  if (shell::filter_bar_event(e, ev)) return;  // the menu bar's, not the game's
   core::Message m;
   m.x = ev.x;
   m.y = ev.y;
@@ -47,7 +48,8 @@ void post_event(Engine& e, const platform::Event& ev) {
       m.kind = ev.kind == Kind::KeyDown ? core::MessageKind::KeyDown : core::MessageKind::KeyUp;
       m.key = ev.key;
       e.messages.post(m);
-      if (ev.kind == Kind::KeyDown && control_char(ev.key) != 0) {
+      // With Alt held a key is a system key: it types nothing.
+      if (ev.kind == Kind::KeyDown && !ev.alt && control_char(ev.key) != 0) {
         core::Message ch = m;
         ch.kind = core::MessageKind::Char;
         ch.key = control_char(ev.key);
@@ -56,6 +58,7 @@ void post_event(Engine& e, const platform::Event& ev) {
       }
       return;
     case Kind::Text: {
+      if (ev.alt) return;
       // One Char message per character, in the script's code page.
       std::string bytes = e.platform.from_utf8(ev.text);
       for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -77,6 +80,10 @@ void post_event(Engine& e, const platform::Event& ev) {
       m.key = ev.kind == Kind::FocusGained;
       break;
     case Kind::Exposed: m.kind = core::MessageKind::Paint; break;
+    case Kind::Restored:
+      m.kind = core::MessageKind::Command;
+      m.key = shell::syscmd::kRestore;
+      break;
   }
   e.messages.post(std::move(m));
 }
@@ -91,7 +98,9 @@ void collect_events(Engine& e) {
 Pump pump_one_message(Engine& e) {
   collect_events(e);
   core::Message m;
-  if (!e.messages.take(m)) return Pump::Idle;
+  // The 30 ms timer comes only when nothing else is pending.
+  if (!e.messages.take(m) && !shell::take_timer_message(e, m)) return Pump::Idle;
+  shell::translate_accelerator(m);  // Alt+Enter, in every wait
   e.input.last_message = m;  // waits look at what the pass took
   shell::window_procedure(e, m);
   return Pump::Took;

@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "sync.h"
 #include "testkit/testkit.h"
 
 namespace zephel {
 namespace {
 
+using interaction_tests::kSyncScript;
+using interaction_tests::synced;
 using testkit::run_script;
 
 // Button 1 at (10,10)-(109,59), button 2 at (10,100)-(109,149).
@@ -23,7 +26,7 @@ struct WaitCase {
 };
 
 std::string button_game(const WaitCase& c) {
-  return std::string("*define\n") + c.define + "\ngame\n*start\n" + kButtons + c.setup +
+  return std::string("*define\n") + c.define + "\ngame\n*start\n" + kSyncScript + kButtons + c.setup +
          "\nbtnwait %1\ngettimer %2\nend\n";
 }
 
@@ -49,7 +52,7 @@ TEST(ButtonWait, ResultCodes) {
       {"area limit above", "", "btnarea 100", "move 10 50\n", -4},
       {"Escape with useescspc", "useescspc", "", "hold ESCAPE\n", -10},
       {"Space with useescspc", "useescspc", "", "hold SPACE\n", -11},
-      {"spclclk keeps Space a click", "useescspc", "spclclk", "hold SPACE\nwait 10\nrclick 1 1\n", -1},
+      {"spclclk keeps Space a click", "useescspc", "spclclk", "hold SPACE\n", 0},
       {"Escape move instead of ending", "useescspc", "escoutcursor 50,120\ngetmouseover 2,2",
        "move 50 30\nwait 10\nhold ESCAPE\n", 2},
       {"Page Up", "", "getpageup", "hold PAGEUP\n", -12},
@@ -72,7 +75,7 @@ TEST(ButtonWait, ResultCodes) {
   };
   for (const WaitCase& c : cases) {
     // A wait begins by dropping the clicks already waiting: input comes later.
-    auto r = run_script(button_game(c), std::string("wait 10\n") + c.input);
+    auto r = run_script(button_game(c), synced(std::string("wait 10\n") + c.input));
     EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
     EXPECT_NE(r.num(2), 0) << c.name;
     EXPECT_EQ(r.num(1), c.result) << c.name;
@@ -80,9 +83,9 @@ TEST(ButtonWait, ResultCodes) {
 }
 
 TEST(ButtonWait, EnterHeldFromBeforeTheWaitCountsOnlyAfterARelease) {
-  auto r = run_script(std::string("*define\ngame\n*start\nwait 200\n") + kButtons +
+  auto r = run_script(std::string("*define\ngame\n*start\n") + kSyncScript + "wait 200\n" + kButtons +
                           "getenter\nbtnwait %1\ngetbtntimer %2\nend\n",
-                      "hold RETURN\nwait 500\nrelease RETURN\nwait 100\nhold RETURN\n");
+                      synced("hold RETURN\nwait 500\nrelease RETURN\nwait 100\nhold RETURN\n"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.num(1), -19);
   EXPECT_GE(r.num(2), 400);
@@ -90,10 +93,10 @@ TEST(ButtonWait, EnterHeldFromBeforeTheWaitCountsOnlyAfterARelease) {
 }
 
 TEST(ButtonWait, TimeoutAndElapsedTime) {
-  auto r = run_script(std::string("*define\ngame\n*start\n") + kButtons +
+  auto r = run_script(std::string("*define\ngame\n*start\n") + kSyncScript + kButtons +
                           "btntime 700\nbtnwait2 %1\ngetbtntimer %2\nbtntime -1\nbtnwait %3\n"
                           "getbtntimer %4\nend\n",
-                      "wait 900\nclick 50 30\n");
+                      synced("wait 900\nclick 50 30\n"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.num(1), -2);
   EXPECT_EQ(r.num(2), 700);
@@ -103,21 +106,21 @@ TEST(ButtonWait, TimeoutAndElapsedTime) {
 }
 
 TEST(ButtonWait, ChosenButtonEmptiesTheTableUnlessBtnwait2) {
-  const char* script = "*define\ngame\n*start\n%s%s %%1\n%s %%2\nend\n";
+  const char* script = "*define\ngame\n*start\nlrclick\n%s%s %%1\n%s %%2\nend\n";
   struct Case { const char* first; int second; };
   const Case cases[] = {{"btnwait", 0}, {"btnwait2", 1}};
   for (const Case& c : cases) {
     char buf[512];
     std::snprintf(buf, sizeof buf, script, kButtons, c.first, "btnwait");
-    auto r = run_script(buf, "wait 10\nclick 50 30\nwait 50\nclick 50 30\n");
+    auto r = run_script(buf, synced("wait 10\nclick 50 30\nwait 50\nclick 50 30\n"));
     ASSERT_EQ(r.status, 0) << c.first << r.err;
     EXPECT_EQ(r.num(1), 1) << c.first;
     EXPECT_EQ(r.num(2), c.second) << c.first;
   }
   // A wait that returns 0 or a negative code keeps the buttons.
-  auto kept = run_script(std::string("*define\ngame\n*start\n") + kButtons +
+  auto kept = run_script(std::string("*define\ngame\n*start\n") + kSyncScript + kButtons +
                              "btnwait %1\nbtnwait %2\nend\n",
-                         "wait 10\nrclick 1 1\nwait 50\nclick 50 30\n");
+                         synced("wait 10\nrclick 1 1\nwait 50\nclick 50 30\n"));
   ASSERT_EQ(kept.status, 0) << kept.err;
   EXPECT_EQ(kept.num(1), -1);
   EXPECT_EQ(kept.num(2), 1);

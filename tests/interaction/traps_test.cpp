@@ -5,17 +5,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "sync.h"
 #include "testkit/testkit.h"
 
 namespace zephel {
 namespace {
 
+using interaction_tests::kSyncScript;
+using interaction_tests::synced;
 using testkit::run_script;
 
 // `setup` arms traps; the story then waits a while. Reaching *a stores the
 // time in %1, *b in %2, the story's end in %3.
 std::string trap_game(const std::string& setup, const std::string& story = "wait 300\nwait 300\nwait 300") {
-  return "*define\ngame\n*start\nresettimer\n" + setup + "\n" + story +
+  return "*define\ngame\n*start\n" + std::string(kSyncScript) + setup + "\n" + story +
          "\ngettimer %3\nend\n*a\ngettimer %1\nend\n*b\ngettimer %2\nend\n";
 }
 
@@ -44,7 +47,7 @@ TEST(ClickTraps, FireByButtonKind) {
       {"trap replaces the timer trap", "timertrap *a, 100\ntrap *b", "", 3},
   };
   for (const TrapCase& c : cases) {
-    auto r = run_script(trap_game(c.setup), c.input);
+    auto r = run_script(trap_game(c.setup), synced(c.input));
     ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
     for (int v = 1; v <= 3; ++v) EXPECT_EQ(r.num(v) != 0, v == c.reached) << c.name << " %" << v;
   }
@@ -53,14 +56,14 @@ TEST(ClickTraps, FireByButtonKind) {
 TEST(ClickTraps, FiresAtTheStepAfterTheWaitAndDisarms) {
   // The click comes in the first wait; the jump happens when it has ended.
   auto r = run_script(trap_game("trap *a", "wait 300\nwait 300\nwait 300"),
-                      "wait 100\nclick 1 1\nwait 300\nclick 1 1\n");
+                      synced("wait 100\nclick 1 1\nwait 300\nclick 1 1\n"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_GE(r.num(1), 300);
   EXPECT_LE(r.num(1), 305);
   // After firing the trap is off: a second click in *a's wait jumps nowhere.
   auto again = run_script(
-      "*define\ngame\n*start\ntrap *a\nwait 100\nend\n*a\nwait 300\nwait 300\ngettimer %1\nend\n",
-      "wait 50\nclick 1 1\nwait 300\nclick 1 1\n");
+      "*define\ngame\n*start\nlrclick\ntrap *a\nwait 100\nend\n*a\nwait 300\nwait 300\ngettimer %1\nend\n",
+      synced("wait 50\nclick 1 1\nwait 300\nclick 1 1\n"));
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_NE(again.num(1), 0);
 }
@@ -68,28 +71,29 @@ TEST(ClickTraps, FiresAtTheStepAfterTheWaitAndDisarms) {
 TEST(ClickTraps, StopAndResume) {
   const char* story = "wait 300\nwait 300\ngettimer %4\ntrap resume\nwait 300";
   // A click while stopped only marks the trap: resume then jumps.
-  auto fired = run_script(trap_game("trap *a\ntrap stop", story), "wait 100\nclick 1 1\n");
+  auto fired = run_script(trap_game("trap *a\ntrap stop", story), synced("wait 100\nclick 1 1\n"));
   ASSERT_EQ(fired.status, 0) << fired.err;
   EXPECT_NE(fired.num(4), 0);
   EXPECT_GE(fired.num(1), 600);
   EXPECT_LE(fired.num(1), 605);
   // Without a click resume only re-arms: a later click fires as usual.
-  auto rearmed = run_script(trap_game("trap *a\ntrap stop", story), "wait 700\nclick 1 1\n");
+  auto rearmed = run_script(trap_game("trap *a\ntrap stop", story), synced("wait 700\nclick 1 1\n"));
   ASSERT_EQ(rearmed.status, 0) << rearmed.err;
   EXPECT_GE(rearmed.num(1), 900);
   EXPECT_EQ(rearmed.num(3), 0);
 }
 
 TEST(TimerTrap, FiresAfterItsIntervalStopsAndResumes) {
-  auto r = run_script(trap_game("timertrap *a, 700"));
+  auto r = run_script(trap_game("timertrap *a, 700"), synced(""));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.num(1), 900);  // the step after the wait that crossed 700 ms
   auto stopped = run_script(
-      trap_game("timertrap *a, 100\ntimertrap stop", "wait 300\ngettimer %4\ntimertrap resume\nwait 300"));
+      trap_game("timertrap *a, 100\ntimertrap stop", "wait 300\ngettimer %4\ntimertrap resume\nwait 300"),
+      synced(""));
   ASSERT_EQ(stopped.status, 0) << stopped.err;
   EXPECT_EQ(stopped.num(4), 300);
   EXPECT_EQ(stopped.num(1), 300);
-  auto off = run_script(trap_game("timertrap *a, 100\ntimertrap off"));
+  auto off = run_script(trap_game("timertrap *a, 100\ntimertrap off"), synced(""));
   ASSERT_EQ(off.status, 0) << off.err;
   EXPECT_EQ(off.num(1), 0);
   EXPECT_EQ(off.num(3), 900);
@@ -104,12 +108,13 @@ class ClockNearWrap : public ::testing::Test {
 
 TEST_F(ClockNearWrap, TimerTrapAndWaitsUseElapsedTime) {
   // start + 1000 wraps to a small number; the trap must still wait 1000 ms.
-  auto r = run_script(trap_game("timertrap *a, 1000", "wait 300\nwait 300\nwait 300\nwait 300\nwait 300"));
+  auto r = run_script(trap_game("timertrap *a, 1000", "wait 300\nwait 300\nwait 300\nwait 300\nwait 300"),
+                      synced(""));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.num(1), 1200);
-  auto w = run_script("*define\ngame\n*start\nresettimer\nwait 1000\ngettimer %1\nresettimer\n"
+  auto w = run_script("*define\ngame\n*start\nlrclick\nresettimer\nwait 1000\ngettimer %1\nresettimer\n"
                       "waittimer 800\ngettimer %2\nresettimer\ndelay 2000\ngettimer %3\nend\n",
-                      "wait 2100\nclick 1 1\n");
+                      synced("wait 2100\nclick 1 1\n"));
   ASSERT_EQ(w.status, 0) << w.err;
   EXPECT_EQ(w.num(1), 1000);
   EXPECT_GE(w.num(2), 800);

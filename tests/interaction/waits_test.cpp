@@ -3,15 +3,18 @@
 
 #include <string>
 
+#include "sync.h"
 #include "testkit/testkit.h"
 
 namespace zephel {
 namespace {
 
+using interaction_tests::kSyncScript;
+using interaction_tests::synced;
 using testkit::run_script;
 
 std::string game(const std::string& body) {
-  return "*define\ngame\n*start\n" + body + "\nend\n";
+  return "*define\ngame\n*start\n" + std::string(kSyncScript) + body + "\nend\n";
 }
 
 // How long a wait took (the script timer is read right after it).
@@ -37,7 +40,7 @@ TEST(TimedWait, EndsByTimeClickKeysAndSkipKey) {
       {"a negative time is no wait", "wait -5", "", 1, 2},
   };
   for (const WaitCase& c : cases) {
-    auto r = run_script(game("resettimer\n" + std::string(c.command) + "\ngettimer %1"), c.input);
+    auto r = run_script(game(std::string(c.command) + "\ngettimer %1"), synced(c.input));
     EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
     EXPECT_GE(r.num(1), c.at_least) << c.name;
     EXPECT_LE(r.num(1), c.at_most) << c.name;
@@ -47,7 +50,7 @@ TEST(TimedWait, EndsByTimeClickKeysAndSkipKey) {
 TEST(Timer, GettimerRightAfterResetIsOneAndWaittimerIgnoresClicks) {
   auto r = run_script(game("resettimer\ngettimer %1\nwaittimer 2000\ngettimer %2\n"
                            "waittimer 500\ngettimer %3"),
-                      "wait 100\nclick 1 1\n");
+                      synced("wait 100\nclick 1 1\n"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.num(1), 1);
   EXPECT_GE(r.num(2), 2000);
@@ -60,21 +63,21 @@ TEST(LrClick, ResultValueIsOneForLeftZeroForRight) {
   struct Case { const char* input; int value; };
   const Case cases[] = {{"click 3 3\n", 1}, {"rclick 3 3\n", 0}, {"wait 50\nmclick\nclick 1 1\n", 1}};
   for (const Case& c : cases) {
-    auto r = run_script(game("lrclick\ngetret %1"), c.input);
+    auto r = run_script(game("lrclick\ngetret %1"), synced(c.input));
     ASSERT_EQ(r.status, 0) << c.input << r.err;
     EXPECT_EQ(r.num(1), c.value) << c.input;
   }
 }
 
 TEST(LrClick, WaitingWithoutInputEndsTheHeadlessRun) {
-  EXPECT_EQ(run_script(game("lrclick")).status, 3);
+  EXPECT_EQ(run_script(game("lrclick"), synced("")).status, 3);
 }
 
 TEST(Keys, CheckkeyIsdownAndTheKeyNameTable) {
   auto r = run_script(game("wait 50\ncheckkey %1,\"f5\"\ncheckkey %2,\"q\"\ncheckkey %3,\"ESC\"\n"
                            "checkkey %4,\"\"\ncheckkey %5,\"nosuchkey\"\ncheckkey %6,\" \"\n"
                            "checkkey %7,\"enter\"\nisdown %8"),
-                      "hold F5\nhold Q\nhold ESCAPE\nhold SPACE\nhold RETURN\n");
+                      synced("hold F5\nhold Q\nhold ESCAPE\nhold SPACE\nhold RETURN\n"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.num(1), 1);
   EXPECT_EQ(r.num(2), 1);
@@ -89,7 +92,7 @@ TEST(Keys, CheckkeyIsdownAndTheKeyNameTable) {
 TEST(Mouse, GetmouseposFollowsMovesAndMovemousecursor) {
   auto r = run_script(game("wait 20\ngetmousepos %1,%2\nmovemousecursor 300,200\n"
                            "getmousepos %3,%4"),
-                      "move 12 34\n");
+                      synced("move 12 34\n"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.num(1), 12);
   EXPECT_EQ(r.num(2), 34);
@@ -99,7 +102,7 @@ TEST(Mouse, GetmouseposFollowsMovesAndMovemousecursor) {
 
 TEST(Queries, JoypadIsAllZerosAndSkipQueriesStartOff) {
   auto r = run_script(game("getjoypad %1,%2,%3,%4,%5,%6,%7,%8,%9,%10\nisskip %11\nispage %12\n"
-                           "isfull %13"));
+                           "isfull %13"), synced(""));
   ASSERT_EQ(r.status, 0) << r.err;
   for (int i = 1; i <= 13; ++i) EXPECT_EQ(r.num(i), 0) << i;
 }
@@ -128,7 +131,7 @@ TEST(Errors, ResultVariablesAndWordsAreChecked) {
       {"prnum -1,1,0,0,10,10,#ffffff", "prnumの番号は0から99までです。"},
   };
   for (const ErrorCase& c : cases) {
-    auto r = run_script(game(c.script));
+    auto r = run_script(game(c.script), synced(""));
     EXPECT_EQ(r.status, 2) << c.script;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << "\n" << r.err;
   }
@@ -138,7 +141,7 @@ TEST(Overlays, GaugesAndNumbersAcceptEdgeValues) {
   // A zero maximum and displays partly off the screen draw nothing wrong.
   auto r = run_script(game("bar 0,5,10,10,100,8,0,#ff0000\nbar 99,50,630,470,100,30,100,#00ff00\n"
                            "prnum 0,7,10,10,12,24,#ffffff\nprnum 1,-123,630,470,12,24,#ffffff\n"
-                           "barclear\nprnumclear"));
+                           "barclear\nprnumclear"), synced(""));
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
