@@ -2,11 +2,21 @@
 
 namespace zephel::flow {
 
-void init(Engine& e) { e.flow = FlowState{}; }
+// The hook labels, tag mode and the user commands last until definereset.
+void init(Engine& e) {
+  e.flow = FlowState{};
+  e.flow.stack.reserve(kGosubStackSize);
+}
 
+// The reset empties the stack; what referred to its entries goes with it.
 void reset(Engine& e) {
-  e.flow.stack.clear();
-  e.flow.deferred_clear = false;
+  FlowState& f = e.flow;
+  f.stack.clear();
+  f.deferred_clear = false;
+  f.textgosub_pending = false;
+  f.textgosub_running = false;
+  f.textgosub_marker = -1;
+  f.wait_interrupted = false;
 }
 
 }  // namespace zephel::flow

@@ -31,6 +31,12 @@ void display_text(Engine& e, std::string_view line) {
     if (c == '@' || c == '\\') {
       emit_segment(e, segment);
       segment.clear();
+      if (e.flow.textgosub_active) {
+        // The routine stands in for the wait; the run loop handed the line
+        // over up to the mark, so the cursor is right after it.
+        flow::call_textgosub(e, c == '@' ? flow::WaitKind::Click : flow::WaitKind::Page);
+        return;
+      }
       interaction::wait_for_click(e);
       if (c == '\\') e.text.column = e.text.row = 0;
       if (interaction::wait_interrupted(e)) return;

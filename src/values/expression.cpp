@@ -1,5 +1,9 @@
-// Integer terms and expressions.
+// Integer terms and expressions. An expression is read whole into a short
+// token list, put in postfix order and evaluated on a stack; nothing is kept.
 #include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/error.h"
@@ -10,71 +14,248 @@ namespace zephel::core {
 
 namespace {
 
+constexpr int kMaxDigits = 18;
+
+// ---- terms
+
 std::int32_t read_number(Engine& e) {
   ScriptState& s = e.script;
-  std::int64_t v = 0;
+  bool negative = s.here() == '-';
+  if (negative) ++s.cursor;  // the digits must follow at once; none gives 0
+  std::uint32_t v = 0;
+  std::int32_t start = s.cursor;
   while (s.here() >= '0' && s.here() <= '9') {
-    v = v * 10 + (s.here() - '0');
-    if (v > 0xFFFFFFFFll) v = 0xFFFFFFFFll;  // keep the C library's wrap bounded
+    if (s.cursor - start == kMaxDigits)
+      report_error(e, "構文エラー",
+                   "数字が長すぎます。:" + std::string(s.ptr(start), kMaxDigits));
+    v = v * 10 + static_cast<std::uint32_t>(s.here() - '0');  // wraps, as 32-bit arithmetic
     ++s.cursor;
   }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+  if (negative) v = 0u - v;
+  skip_blanks(e);
+  return static_cast<std::int32_t>(v);
 }
 
 std::int32_t read_variable(Engine& e) {
   ++e.script.cursor;  // '%'
-  std::int32_t n = read_int_term(e);
-  if (n < 0 || n > 4095) report_error(e, "エラー", "数字変数番号が範囲外です。");
+  int n = values::read_num_var_number(e);
+  skip_blanks(e);
   std::int32_t v = e.vars.num[static_cast<std::size_t>(n)];
   if (e.debug.window_open)
     trace_value(e, "数字変数%" + std::to_string(n) + "へアクセス：値" + std::to_string(v));
   return v;
 }
 
+std::int32_t read_array_element(Engine& e) {
+  ++e.script.cursor;  // '?'
+  values::ArrayRef ref = values::read_array_ref(e, values::RefMode::Element);
+  std::int32_t v = values::array_element(e, ref);
+  if (e.debug.window_open)
+    trace_value(e, "配列変数?" + std::to_string(ref.number) + "へアクセス：値" + std::to_string(v));
+  return v;
+}
+
+std::int32_t read_bracketed(Engine& e) {
+  ScriptState& s = e.script;
+  ++s.cursor;  // '['
+  std::int32_t v = read_int_arg(e);
+  if (s.here() != ']') report_error(e, "エラー", "数値の記述に間違いがあります");
+  ++s.cursor;  // no blanks are skipped after the ']'
+  if (e.debug.window_open) trace_value(e, "[]内の式の値" + std::to_string(v));
+  return v;
+}
+
+std::int32_t read_alias(Engine& e) {
+  std::string name = read_token(e);
+  const std::int32_t* alias = values::find_num_alias(e, name);
+  if (!alias) report_error(e, "構文エラー", "数字がくるべきところに数字がありません。");
+  if (e.debug.window_open)
+    trace_value(e, "エイリアス" + name + "へアクセス：値" + std::to_string(*alias));
+  return *alias;
+}
+
+// ---- expressions
+
+enum Kind : char { kNum, kAdd, kSub, kMul, kDiv, kMod, kNeg, kOpen, kClose };
+
+struct Token {
+  Kind kind;
+  std::int32_t value;
+};
+
+// A token list that lives on the stack for the usual short expression.
+class TokenList {
+ public:
+  void push(Token t) {
+    if (size_ < kInline) inline_[size_] = t; else spill_.push_back(t);
+    ++size_;
+  }
+  Token& operator[](int i) { return i < kInline ? inline_[i] : spill_[static_cast<std::size_t>(i - kInline)]; }
+  Token& back() { return (*this)[size_ - 1]; }
+  void pop() {
+    if (size_ > kInline) spill_.pop_back();
+    --size_;
+  }
+  int size() const { return size_; }
+
+ private:
+  static constexpr int kInline = 32;
+  Token inline_[kInline];
+  std::vector<Token> spill_;
+  int size_ = 0;
+};
+
+[[noreturn]] void bad_expression(Engine& e) { report_error(e, "エラー", "式が間違っています"); }
+
+bool is_mod_operator(const ScriptState& s) {
+  const char* p = s.ptr(s.cursor);
+  return (p[0] == 'm' || p[0] == 'M') && (p[1] == 'o' || p[1] == 'O') &&
+         (p[2] == 'd' || p[2] == 'D') && (p[3] == ' ' || p[3] == '\t' || p[3] == '\n');
+}
+
+void tokenise(Engine& e, TokenList& out) {
+  ScriptState& s = e.script;
+  bool operand_expected = true;
+  int depth = 0;
+  auto binary = [&](Kind k, int width) {
+    if (operand_expected) bad_expression(e);
+    out.push({k, 0});
+    s.cursor += width;
+    operand_expected = true;
+  };
+  for (;;) {
+    skip_blanks(e);
+    char c = s.here();
+    switch (c) {
+      case '\0': return;
+      case '(': ++depth; out.push({kOpen, 0}); ++s.cursor; continue;
+      case ')': --depth; out.push({kClose, 0}); ++s.cursor; continue;
+      case '+': binary(kAdd, 1); continue;
+      case '*': binary(kMul, 1); continue;
+      case '/': binary(kDiv, 1); continue;
+      case '-':
+        if (operand_expected) {
+          out.push({kNeg, 0});  // negates the term or group that follows
+          ++s.cursor;
+        } else {
+          binary(kSub, 1);
+        }
+        continue;
+      default: break;
+    }
+    if (is_mod_operator(s)) {
+      binary(kMod, 4);
+      continue;
+    }
+    if (!operand_expected) {
+      if (depth != 0) report_error(e, "エラー", "式のカッコの対応が間違っています");
+      return;
+    }
+    out.push({kNum, read_int_term(e)});
+    operand_expected = false;
+  }
+}
+
+int precedence(Kind k) {
+  switch (k) {
+    case kNeg: return 3;
+    case kMul: case kDiv: case kMod: return 2;
+    case kAdd: case kSub: return 1;
+    default: return 0;
+  }
+}
+
+// Shunting-yard: the unary minus is a prefix operator binding tightest.
+void to_postfix(Engine& e, TokenList& in, TokenList& out) {
+  TokenList ops;
+  for (int i = 0; i < in.size(); ++i) {
+    Token t = in[i];
+    switch (t.kind) {
+      case kNum: out.push(t); break;
+      case kNeg: case kOpen: ops.push(t); break;
+      case kClose:
+        while (ops.size() > 0 && ops.back().kind != kOpen) { out.push(ops.back()); ops.pop(); }
+        if (ops.size() == 0) bad_expression(e);  // a ')' that closes nothing
+        ops.pop();
+        break;
+      default:
+        while (ops.size() > 0 && ops.back().kind != kOpen &&
+               precedence(ops.back().kind) >= precedence(t.kind)) {
+          out.push(ops.back());
+          ops.pop();
+        }
+        ops.push(t);
+    }
+  }
+  while (ops.size() > 0) {
+    if (ops.back().kind == kOpen) bad_expression(e);
+    out.push(ops.back());
+    ops.pop();
+  }
+}
+
+std::int32_t apply(Engine& e, Kind k, std::int32_t a, std::int32_t b) {
+  auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  switch (k) {
+    case kAdd: return static_cast<std::int32_t>(ua + ub);
+    case kSub: return static_cast<std::int32_t>(ua - ub);
+    case kMul: return static_cast<std::int32_t>(ua * ub);
+    case kDiv:
+      if (b == 0) report_error(e, "エラー", "式の中で０で除算しました。");
+      if (a == kMin && b == -1) report_error(e, "エラー", "式の中の除算の結果が範囲を超えました。");
+      return a / b;
+    default:  // kMod
+      if (b == 0) report_error(e, "エラー", "式の中で０で剰余演算しました。");
+      if (b == -1) return 0;  // also for the smallest value, whose quotient overflows
+      return a % b;
+  }
+}
+
+std::int32_t evaluate(Engine& e, TokenList& postfix) {
+  TokenList stack;
+  for (int i = 0; i < postfix.size(); ++i) {
+    Token t = postfix[i];
+    if (t.kind == kNum) {
+      stack.push(t);
+    } else if (t.kind == kNeg) {
+      if (stack.size() < 1) bad_expression(e);
+      stack.back().value = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(stack.back().value));
+    } else {
+      if (stack.size() < 2) bad_expression(e);
+      std::int32_t b = stack.back().value;
+      stack.pop();
+      stack.back().value = apply(e, t.kind, stack.back().value, b);
+    }
+  }
+  if (stack.size() != 1) bad_expression(e);
+  return stack.back().value;
+}
+
 }  // namespace
 
 std::int32_t read_int_term(Engine& e) {
   skip_blanks(e);
-  ScriptState& s = e.script;
-  char c = s.here();
-  std::int32_t v = 0;
-  if (c >= '0' && c <= '9') {
-    v = read_number(e);
-  } else if (c == '-') {
-    ++s.cursor;
-    v = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(read_int_term(e)));
-  } else if (c == '%') {
-    v = read_variable(e);
-  } else if (c == '[') {
-    ++s.cursor;
-    v = read_int_arg(e);
-    skip_blanks(e);
-    if (s.here() == ']') ++s.cursor;
-    if (e.debug.window_open) trace_value(e, "[]内の式の値" + std::to_string(v));
-  } else {
-    std::string name = read_token(e);
-    const std::int32_t* alias = values::find_num_alias(e, name);
-    if (!alias) report_error(e, "構文エラー", "数値が来るべきところに数値がありません。");
-    v = *alias;
-    if (e.debug.window_open)
-      trace_value(e, "エイリアス" + name + "へアクセス：値" + std::to_string(v));
+  char c = e.script.here();
+  switch (c) {
+    case '?': return read_array_element(e);
+    case '%': return read_variable(e);
+    case '[': return read_bracketed(e);
+    case '+': return 0;  // a number without digits; the '+' stays
+    case '-': return read_number(e);
+    default:
+      if (c >= '0' && c <= '9') return read_number(e);
+      return read_alias(e);
   }
-  skip_blanks(e);
-  return v;
 }
 
 std::int32_t read_int_arg(Engine& e) {
-  std::int32_t v = read_int_term(e);
-  ScriptState& s = e.script;
-  for (;;) {
-    skip_blanks(e);
-    char c = s.here();
-    if (c != '+' && c != '-') return v;
-    ++s.cursor;
-    std::int32_t r = read_int_term(e);
-    auto uv = static_cast<std::uint32_t>(v), ur = static_cast<std::uint32_t>(r);
-    v = static_cast<std::int32_t>(c == '+' ? uv + ur : uv - ur);
-  }
+  TokenList tokens;
+  tokenise(e, tokens);
+  if (tokens.size() == 1 && tokens[0].kind == kNum) return tokens[0].value;  // the usual case
+  TokenList postfix;
+  to_postfix(e, tokens, postfix);
+  return evaluate(e, postfix);
 }
 
 }  // namespace zephel::core

@@ -2,11 +2,23 @@
 
 namespace zephel::values {
 
+// Before every script load: the local variables are cleared (the globals
+// are loaded from the global save afterwards), the aliases and arrays go
+// (the define block declares them again). Limits and the global-save flag
+// are kept: the define block sets them again.
 void init(Engine& e) {
-  e.vars.num_aliases.clear();
-  e.vars.str_aliases.clear();
+  VariableState& v = e.vars;
+  clear_locals(e);
+  v.num_aliases.clear();
+  v.str_aliases.clear();
+  v.num_alias_index.clear();
+  v.str_alias_index.clear();
+  v.arrays.clear();
+  v.array_index.clear();
+  v.array_elements = 0;
 }
 
+// The run cycle's reset touches only the local variables.
 void reset(Engine& e) { clear_locals(e); }
 
 }  // namespace zephel::values

@@ -1,0 +1,220 @@
+// Jumps, subroutines and loops.
+#include <cstdint>
+#include <string>
+
+#include "core/commands.h"
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/readers.h"
+
+namespace zephel {
+
+namespace {
+
+using core::read_label;
+using core::report_error;
+using flow::depth;
+
+constexpr const char* kStackError = "スタックエラー";
+constexpr const char* kForFormat =
+    "for文の書式が違います。for %変数番号=数字 to 数字 (step 数字)です。";
+
+// A stack entry used as a script position must lie in the buffer (a saved
+// game or an unbalanced noreturn could have left anything there).
+std::int32_t checked_offset(Engine& e, std::int32_t offset, const char* message) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= e.script.buffer.size())
+    report_error(e, kStackError, message);
+  return offset;
+}
+
+bool take(Engine& e, char c) {
+  core::skip_blanks(e);
+  if (e.script.here() != c) return false;
+  ++e.script.cursor;
+  return true;
+}
+
+// The `next` that ends a skipped loop: the first one that begins a line or
+// follows a ':' (nesting is not counted). The cursor ends after the word,
+// or on the script's end when there is none.
+void find_next(Engine& e) {
+  core::ScriptState& s = e.script;
+  for (;;) {
+    if (core::read_token(e) == "next") return;
+    while (s.here() != '\n' && s.here() != ':' && s.here() != '\0') ++s.cursor;
+    if (s.here() == '\0') return;
+    ++s.cursor;
+  }
+}
+
+bool loop_done(std::int32_t value, const flow::ForFrame& f) {
+  return (value > f.end && f.step > 0) || (value < f.end && f.step < 0);
+}
+
+}  // namespace
+
+// goto *label
+void cmd_goto(Engine& e) { core::jump_to_label(e, read_label(e)); }
+
+// gosub *label
+void cmd_gosub(Engine& e) {
+  if (depth(e) > 999) report_error(e, kStackError, "gosub文のせいでスタックが溢れました。");
+  std::string label = read_label(e);
+  flow::push_return(e, e.script.cursor);
+  core::jump_to_label(e, label);
+}
+
+// return | return *label
+void cmd_return(Engine& e) {
+  constexpr const char* kUnbalanced = "returnとgosub文が正しく対応していません。";
+  flow::FlowState& f = e.flow;
+  if (depth(e) == 0) report_error(e, kStackError, kUnbalanced);
+  core::skip_blanks(e);
+  char c = e.script.here();
+  // The script's end counts as the end of the line, so that a last line
+  // `return` without a newline is the plain form.
+  if (c != '\n' && c != ':' && c != ';' && c != '\0' && c != '\r') {
+    std::string label = read_label(e);
+    flow::pop_entries(e, 1);
+    core::jump_to_label(e, label);
+    return;
+  }
+  std::int32_t offset = f.stack.back().return_offset;
+  f.stack.pop_back();
+  if (depth(e) == f.textgosub_marker) f.textgosub_running = false;
+  if (offset < 0)
+    report_error(e, kStackError,
+                 "おそらくfor文中からreturnしています。for文中からreturnでループの外に出ないように"
+                 "してください。");
+  e.script.cursor = checked_offset(e, offset, kUnbalanced);
+  if (f.wait_interrupted) {
+    f.wait_interrupted = false;  // the right-click routine is over: wait again
+    if (f.interrupted_wait == flow::WaitKind::Click) text::display_text(e, "@");
+    if (f.interrupted_wait == flow::WaitKind::Page) text::display_text(e, "\\");
+  }
+}
+
+// noreturn
+void cmd_noreturn(Engine& e) {
+  if (depth(e) == 0)
+    report_error(e, kStackError, "noreturnとgosub文が正しく対応していません。");
+  flow::pop_entries(e, 1);
+}
+
+// skip lines   (positive: forward; negative: back)
+void cmd_skip(Engine& e) {
+  constexpr const char* kOut = "SKIPがスクリプトの範囲を飛び出しました。";
+  std::int64_t n = core::read_int_arg(e);
+  core::ScriptState& s = e.script;
+  if (n > 0) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      while (s.here() != '\n') {
+        if (s.here() == '\0') report_error(e, "構文エラー", kOut);
+        ++s.cursor;
+      }
+      ++s.cursor;
+    }
+  } else if (n < 0) {
+    std::int32_t p = s.cursor;
+    if (s.at(p) == '\n') --p;
+    for (std::int64_t i = 0; i < 1 - n; ++i) {
+      for (;;) {
+        if (p < 0) report_error(e, "構文エラー", kOut);
+        if (s.at(p) == '\n') break;
+        if (p == 0) report_error(e, "構文エラー", kOut);
+        --p;
+      }
+      --p;  // back over the newline
+    }
+    s.cursor = p + 1;  // onto the newline before the line to run
+  }
+}
+
+// jumpf   (forward to after the next ~)
+void cmd_jumpf(Engine& e) {
+  core::ScriptState& s = e.script;
+  std::int32_t p = s.cursor;
+  while (s.at(p) != '~') {
+    if (s.at(p) == '\0') report_error(e, "エラー", "jumpf命令が~を見つけられませんでした。");
+    ++p;
+  }
+  s.cursor = p + 1;
+}
+
+// jumpb   (back to after the nearest ~)
+void cmd_jumpb(Engine& e) {
+  core::ScriptState& s = e.script;
+  std::int32_t p = s.cursor;
+  while (s.at(p) != '~') {
+    if (p == 0) report_error(e, "エラー", "jumpb命令が~を見つけられませんでした。");
+    --p;
+  }
+  s.cursor = p + 1;
+}
+
+// tablegoto n, *l0, *l1, ...
+void cmd_tablegoto(Engine& e) {
+  std::int32_t n = core::read_int_arg(e);
+  for (std::int32_t i = 0; i < n; ++i) {
+    core::expect_comma(e);
+    read_label(e);
+  }
+  core::expect_comma(e);
+  core::jump_to_label(e, read_label(e));
+}
+
+// for %v = start to end [step s]
+void cmd_for(Engine& e) {
+  if (depth(e) > 996) report_error(e, kStackError, "for文のせいでスタックが溢れました。");
+  if (!take(e, '%')) report_error(e, "構文エラー", kForFormat);
+  flow::ForFrame f;
+  f.variable = values::read_num_var_number(e);
+  if (!take(e, '=')) report_error(e, "構文エラー", kForFormat);
+  std::int32_t& value = e.vars.num[static_cast<std::size_t>(f.variable)];
+  value = core::read_int_arg(e);
+  values::clamp_limited_variables(e);
+  if (core::read_token(e) != "to") report_error(e, "構文エラー", kForFormat);
+  f.end = core::read_int_arg(e);
+  core::skip_blanks(e);
+  if (e.script.here() == 's') {
+    if (core::read_token(e) != "step") report_error(e, "構文エラー", kForFormat);
+    f.step = core::read_int_arg(e);
+  }
+  f.body = e.script.cursor;
+  flow::push_for_frame(e, f);
+  if (!loop_done(value, f)) return;
+  flow::pop_entries(e, flow::kForFrameEntries);
+  find_next(e);
+}
+
+// next
+void cmd_next(Engine& e) {
+  constexpr const char* kUnbalanced = "next文とfor文が正しく対応していません。";
+  if (!flow::for_frame_on_top(e)) report_error(e, kStackError, kUnbalanced);
+  flow::ForFrame f = flow::top_for_frame(e);
+  std::int32_t& value = e.vars.num[static_cast<std::size_t>(values::checked_num_index(e, f.variable))];
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(f.step));
+  values::clamp_limited_variables(e);
+  if (loop_done(value, f)) {
+    flow::pop_entries(e, flow::kForFrameEntries);
+    return;
+  }
+  e.script.cursor = checked_offset(e, f.body, kUnbalanced);
+}
+
+// break | break *label
+void cmd_break(Engine& e) {
+  if (!flow::for_frame_on_top(e))
+    report_error(e, kStackError, "break文とfor文が正しく対応していません。");
+  core::skip_blanks(e);
+  if (e.script.here() == '*') {
+    std::string label = read_label(e);
+    flow::pop_entries(e, flow::kForFrameEntries);
+    core::jump_to_label(e, label);
+    return;
+  }
+  find_next(e);
+  flow::pop_entries(e, flow::kForFrameEntries);
+}
+
+}  // namespace zephel

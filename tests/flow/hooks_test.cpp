@@ -1,0 +1,163 @@
+// The entry points that other parts of the engine call (right-click gosub,
+// load gosub), the resets, and the stack layout that saved games keep:
+// driven inside the test process on a loaded script.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/dispatch.h"
+#include "core/engine.h"
+#include "core/readers.h"
+#include "core/run_loop.h"
+#include "core/stop.h"
+#include "testkit/testkit.h"
+
+namespace zephel {
+namespace {
+
+// A script loaded and its define block run, stopped before the game.
+class Loaded {
+ public:
+  explicit Loaded(std::string_view script, std::string_view input = {}) {
+    dir_.script(script);
+    core::Options o;
+    o.game_dir = dir_.path();
+    o.headless = true;
+    platform::HeadlessOptions h;
+    if (!input.empty()) {
+      dir_.write("input.txt", input);
+      h.input_file = dir_.file("input.txt");
+    }
+    std::string error;
+    platform_ = platform::make_headless(h, error);
+    engine_ = std::make_unique<Engine>(*platform_, o);
+    Engine& e = *engine_;
+    values::init(e);
+    flow::init(e);
+    graphics::init(e);
+    text::init(e);
+    interaction::init(e);
+    sound::init(e);
+    archive::init(e);
+    persistence::init(e);
+    lua::init(e);
+    plugin::init(e);
+    core::load_script(e);
+    graphics::create_screen(e);
+    e.persist.kidoku.assign(static_cast<std::size_t>(e.script.length / 8), 0);
+    core::build_label_table(e);
+    core::run_interpreter(e, 1);
+    e.shell.define_phase = 0;
+    core::jump_to_label(e, "start");
+  }
+  Engine& e() { return *engine_; }
+  std::int32_t label(const char* name) {
+    Engine& e = *engine_;
+    return e.script.labels.entries[static_cast<std::size_t>(e.script.labels.find(name))].offset;
+  }
+  // Runs one command as if it stood at the cursor.
+  void run(std::string_view command) { core::exec_word(*engine_, command); }
+
+ private:
+  testkit::TempDir dir_;
+  std::unique_ptr<platform::Platform> platform_;
+  std::unique_ptr<Engine> engine_;
+};
+
+constexpr const char* kScript =
+    "*define\nrgosub *rc\nloadgosub *ld\ngame\n*start\nmov %1, 1\nend\n*rc\nreturn\n*ld\nreturn\n";
+
+TEST(Hooks, RightClickGosubReturnsIntoTheInterruptedWait) {
+  Loaded g(kScript);  // no input: the repeated wait uses it up (exit 3)
+  Engine& e = g.e();
+  std::int32_t at = e.script.cursor;
+  flow::call_right_click_gosub(e, flow::WaitKind::Click);
+  ASSERT_EQ(e.flow.stack.size(), 1u);
+  EXPECT_EQ(e.flow.stack[0].return_offset, at);
+  EXPECT_EQ(e.script.cursor, g.label("rc"));
+  EXPECT_TRUE(e.flow.wait_interrupted);
+  try {
+    g.run("return");
+    FAIL() << "return did not wait again";
+  } catch (const core::EngineStop& stop) {
+    EXPECT_EQ(stop.exit_status, core::kExitInputUsedUp);
+  }
+  EXPECT_FALSE(e.flow.wait_interrupted);
+  EXPECT_EQ(e.script.cursor, at);
+}
+
+TEST(Hooks, RightClickGosubWaitsAgainAndGoesOn) {
+  Loaded g(kScript, "wait 50\nclick 1 1\n");
+  Engine& e = g.e();
+  std::int32_t at = e.script.cursor;
+  flow::call_right_click_gosub(e, flow::WaitKind::Page);
+  try {
+    g.run("return");
+  } catch (const core::EngineStop& stop) {
+    FAIL() << "the run stopped with status " << stop.exit_status;
+  }
+  EXPECT_EQ(e.script.cursor, at);
+  EXPECT_TRUE(e.flow.stack.empty());
+}
+
+TEST(Hooks, LoadGosubPushesTheLoadedPosition) {
+  Loaded g(kScript);
+  Engine& e = g.e();
+  e.script.cursor = g.label("start");
+  flow::call_load_gosub(e);
+  ASSERT_EQ(e.flow.stack.size(), 1u);
+  EXPECT_EQ(e.flow.stack[0].return_offset, g.label("start"));
+  EXPECT_EQ(e.script.cursor, g.label("ld"));
+}
+
+TEST(Hooks, HooksReportAFullStack) {
+  Loaded g(kScript);
+  Engine& e = g.e();
+  e.flow.stack.assign(1000, flow::Frame{0});
+  EXPECT_THROW(flow::call_right_click_gosub(e, flow::WaitKind::Click), core::EngineStop);
+  EXPECT_THROW(flow::call_load_gosub(e), core::EngineStop);
+  EXPECT_EQ(e.flow.stack.size(), 1000u);
+}
+
+// Saved games keep the stack as 32-bit entries: a loop is four of them.
+TEST(Hooks, ForFrameIsFourEntries) {
+  Loaded g("*define\ngame\n*start\ngosub *s\nend\n*s\nfor %3 = 2 to 9 step 2\nnext\n");
+  Engine& e = g.e();
+  e.flow.stack.push_back({7});  // a return offset below the frame
+  e.script.cursor = g.label("s");
+  core::dispatch_command(e, core::read_token(e), 0);  // the for line
+  ASSERT_EQ(e.flow.stack.size(), 5u);
+  EXPECT_EQ(e.flow.stack[1].return_offset, 3);
+  EXPECT_EQ(e.flow.stack[2].return_offset, 9);
+  EXPECT_EQ(e.flow.stack[3].return_offset, 2);
+  EXPECT_EQ(e.flow.stack[4].return_offset, -e.script.cursor);
+  EXPECT_EQ(e.vars.num[3], 2);
+}
+
+TEST(Hooks, ResetKeepsGlobalsAndDeclarations) {
+  Loaded g("*define\nglobalon\nnumalias a, 1\ndim ?1[3]\nintlimit 2, 0, 5\ngame\n*start\nend\n");
+  Engine& e = g.e();
+  EXPECT_TRUE(e.vars.global_save);
+  e.vars.num[199] = 1;
+  e.vars.num[200] = 2;
+  e.vars.str[199] = "a";
+  e.vars.str[200] = "b";
+  e.flow.stack.push_back({5});
+  values::reset(e);
+  flow::reset(e);
+  EXPECT_EQ(e.vars.num[199], 0);
+  EXPECT_EQ(e.vars.num[200], 2);
+  EXPECT_EQ(e.vars.str[199], "");
+  EXPECT_EQ(e.vars.str[200], "b");
+  EXPECT_TRUE(e.flow.stack.empty());
+  EXPECT_NE(values::find_num_alias(e, "a"), nullptr);
+  EXPECT_EQ(e.vars.arrays.size(), 1u);
+  EXPECT_EQ(e.vars.limited.size(), 1u);
+  values::init(e);  // what a definereset does before the define block again
+  EXPECT_EQ(values::find_num_alias(e, "a"), nullptr);
+  EXPECT_TRUE(e.vars.arrays.empty());
+}
+
+}  // namespace
+}  // namespace zephel
