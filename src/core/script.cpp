@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "archive/lookup.h"
 #include "core/engine.h"
@@ -31,26 +34,72 @@ void reset_file_end_table(ScriptState& s) {
   s.text_files = false;
 }
 
-// Puts `text` into a fresh buffer with its NUL and the spare room.
-void install_script(ScriptState& s, const std::string& text, std::size_t reserve) {
-  std::size_t size = std::max(reserve, text.size()) + kScriptSpare;
-  s.buffer.assign(size, '\0');
-  std::copy(text.begin(), text.end(), s.buffer.begin());
-  s.length = static_cast<std::int32_t>(text.size());
+// Scripts are indexed by 32-bit offsets: the text, its NUL and the spare
+// room must stay below 2 GB.
+constexpr std::uint64_t kMaxScript = 0x7FFF0000u - 100 - kScriptSpare;
+
+// The script text is in the buffer: its NUL and the spare room follow, the
+// buffer being sized for `reserve` bytes of text at least.
+void finish_buffer(ScriptState& s, std::size_t reserve) {
+  s.length = static_cast<std::int32_t>(s.buffer.size());
+  s.buffer.resize(std::max(reserve, s.buffer.size()) + kScriptSpare, '\0');
   s.exec_area = s.length + kExecAreaGap;
   s.cursor = 0;
 }
 
+// The C library's text-mode reading, in place: CR LF becomes LF (a lone CR
+// stays) and a 0x1A byte ends the file (`ended` is then set). Returns the
+// bytes kept.
+std::size_t compact_text_mode(char* p, std::size_t n, bool& ended) {
+  if (const void* eof = std::memchr(p, 0x1A, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(eof) - p);
+    ended = true;
+  }
+  char* out = p;
+  const char* in = p;
+  const char* const end = p + n;
+  while (in < end) {
+    const char* stop = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+    if (!stop) stop = end;
+    const char* cr = stop == end ? nullptr : stop;
+    if (out != in) std::memmove(out, in, static_cast<std::size_t>(stop - in));
+    out += stop - in;
+    if (!cr) break;
+    if (cr + 1 == end || cr[1] != '\n') *out++ = '\r';
+    in = cr + 1;
+  }
+  return static_cast<std::size_t>(out - p);
+}
+
+// Appends a numbered script file read in text mode; false if it cannot be
+// read. Each chunk is converted while it is still in the cache.
+bool append_text_file(Engine& e, const std::string& name) {
+  auto path = e.files.resolve(name);
+  if (!path) return false;
+  const std::size_t file_start = e.script.buffer.size();
+  auto convert = [file_start](std::vector<char>& b, std::size_t chunk) {
+    // A CR that ended the last chunk is decided by the byte after it.
+    std::size_t from = chunk > file_start && b[chunk - 1] == '\r' ? chunk - 1 : chunk;
+    bool ended = false;
+    b.resize(from + compact_text_mode(b.data() + from, b.size() - from, ended));
+    return !ended;
+  };
+  return platform::read_file_append(*path, e.script.buffer, convert);
+}
+
 void load_scrambled(Engine& e, const std::string& name, std::uint8_t key) {
+  ScriptState& s = e.script;
+  s.buffer.clear();
   // A scrambled file that cannot be opened gives an empty script, without
   // the newline that a readable one gets.
-  std::string text;
   if (auto raw = read_game_file(e, name)) {
-    text = std::move(*raw);
-    scramble(text, key);
-    text.push_back('\n');
+    if (raw->size() > kMaxScript) report_error(e, "エラー", "スクリプトファイルが大きすぎます。");
+    scramble(*raw, key);
+    s.buffer.reserve(raw->size() + 1 + kScriptSpare);
+    s.buffer.assign(raw->begin(), raw->end());
+    s.buffer.push_back('\n');
   }
-  install_script(e.script, text, text.size());
+  finish_buffer(s, 0);
 }
 
 constexpr const char kBuiltinLuaScript[] =
@@ -63,19 +112,20 @@ bool load_text_files(Engine& e) {
     if (n < 10) total += game_file_size(e, "0" + std::to_string(n) + ".txt");
   }
   if (total == 0) return false;
-  if (total > 0x7FFF0000u - 100 - kScriptSpare)
-    report_error(e, "エラー", "スクリプトファイルが大きすぎます。");
-  std::string text;
-  text.reserve(static_cast<std::size_t>(total) + 100);
+  if (total > kMaxScript) report_error(e, "エラー", "スクリプトファイルが大きすぎます。");
+  ScriptState& s = e.script;
+  s.buffer.clear();
+  s.buffer.reserve(static_cast<std::size_t>(total) + 100 + kScriptSpare);
   for (int n = 0; n < 100; ++n) {
-    auto raw = read_game_file(e, std::to_string(n) + ".txt");
-    if (!raw && n < 10) raw = read_game_file(e, "0" + std::to_string(n) + ".txt");
-    if (raw) text += text_mode(*raw);
-    e.script.file_end[n] = static_cast<std::int32_t>(text.size());
-    text.push_back('\n');
+    if (!append_text_file(e, std::to_string(n) + ".txt") && n < 10)
+      append_text_file(e, "0" + std::to_string(n) + ".txt");
+    // A file that grew since it was sized must not push offsets past 2 GB.
+    if (s.buffer.size() > kMaxScript) report_error(e, "エラー", "スクリプトファイルが大きすぎます。");
+    s.file_end[n] = static_cast<std::int32_t>(s.buffer.size());
+    s.buffer.push_back('\n');
   }
-  install_script(e.script, text, static_cast<std::size_t>(total));
-  e.script.text_files = true;
+  finish_buffer(s, static_cast<std::size_t>(total));
+  s.text_files = true;
   return true;
 }
 
@@ -103,14 +153,9 @@ void scramble(std::string& bytes, std::uint8_t key) {
 }
 
 std::string text_mode(std::string_view raw) {
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == 0x1A) break;
-    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    out.push_back(c);
-  }
+  std::string out(raw);
+  bool ended = false;
+  out.resize(compact_text_mode(out.data(), out.size(), ended));
   return out;
 }
 
@@ -140,11 +185,9 @@ void load_script(Engine& e) {
     load_scrambled(e, "tarvek.dat", s.dat_key);
   } else if (!load_text_files(e)) {
     if (!lua::library_present(e)) report_error(e, "エラー", "スクリプトファイルが見つかりません。");
-    std::string text(kBuiltinLuaScript);
-    // The built-in script's length counts its NUL: its last newline is real text.
-    install_script(s, text, text.size() + 1);
-    s.length = static_cast<std::int32_t>(text.size() + 1);
-    s.exec_area = s.length + kExecAreaGap;
+    // The built-in script's length counts its NUL.
+    s.buffer.assign(std::begin(kBuiltinLuaScript), std::end(kBuiltinLuaScript));
+    finish_buffer(s, 0);
     s.builtin_lua = true;
     // A Lua game carries its header as the first line of system.lua.
     auto lua = archive::read_resource(e, "system.lua");
@@ -189,18 +232,23 @@ void read_header_line(Engine& e, std::string_view text) {
 void build_label_table(Engine& e) {
   ScriptState& s = e.script;
   s.labels.clear();
-  s.cursor = 0;
-  for (;;) {
-    char c = s.here();
-    if (c == '\0') break;
-    if (c == '\t' || c == '\n' || c == ' ') {
-      ++s.cursor;
-      continue;
-    }
-    if (c != '*') {
-      while (s.here() != '\n' && s.here() != '\0') ++s.cursor;
-      continue;
-    }
+  // Line by line, a label is a '*' met at a line start: after blanks and
+  // newlines only, back to a newline, the script's start or the point where
+  // the line of the previous label goes on. So only the '*' bytes need a
+  // look. The scan ends at the first NUL, the script's own or one inside it.
+  const char* text = s.ptr(0);
+  const char* nul = static_cast<const char*>(std::memchr(text, '\0', s.buffer.size()));
+  const std::int32_t stop = static_cast<std::int32_t>(nul - text);
+  std::int32_t resume = 0;  // where the reading goes on after the last label
+  for (std::int32_t p = 0;;) {
+    const void* star = std::memchr(text + p, '*', static_cast<std::size_t>(stop - p));
+    if (!star) break;
+    const std::int32_t q = static_cast<std::int32_t>(static_cast<const char*>(star) - text);
+    std::int32_t r = q - 1;
+    while (r >= resume && (text[r] == ' ' || text[r] == '\t')) --r;
+    p = q + 1;
+    if (r >= resume && text[r] != '\n') continue;  // inside a line
+    s.cursor = q;
     std::string name = read_label_name(e);
     if (s.labels.find(name) >= 0) report_error(e, "エラー", "ラベル*" + name + "の多重定義です。");
     if (static_cast<int>(s.labels.entries.size()) >= kMaxLabels)
@@ -209,6 +257,7 @@ void build_label_table(Engine& e) {
     if (s.here() == '\n') ++s.cursor;
     s.labels.index.emplace(name, static_cast<std::int32_t>(s.labels.entries.size()));
     s.labels.entries.push_back(Label{std::move(name), s.cursor});
+    resume = p = s.cursor;
   }
   s.cursor = 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -24,7 +25,7 @@ std::string lower(std::string_view s) {
 }  // namespace
 
 FileResolver::FileResolver(std::string root) : root_(std::move(root)) {
-  if (root_.empty()) root_ = ".";
+  if (root_.empty()) root_.assign(1, '.');  // (not = "."; GCC 12 warns falsely)
 }
 
 bool FileResolver::split_safe(std::string_view name, std::vector<std::string>& parts) {
@@ -104,17 +105,74 @@ std::optional<std::string> FileResolver::path_for_writing(std::string_view name)
   return path + "/" + last;
 }
 
+namespace {
+
+// Reads the whole file behind `fd`, appending to `out` (a std::string or a
+// std::vector<char>): one read of the size the file has now, and on to its
+// end if it grew meanwhile.
+template <typename Bytes>
+bool read_all(int fd, Bytes& out) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  std::size_t used = out.size();
+  out.resize(used + (S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536));
+  for (;;) {
+    if (used == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out.resize(used);
+      return n == 0;
+    }
+    used += static_cast<std::size_t>(n);
+  }
+}
+
+// Reads in chunks small enough to stay in the cache while `filter` rewrites
+// each of them.
+bool read_filtered(int fd, std::vector<char>& out, const ChunkFilter& filter) {
+  constexpr std::size_t kChunk = 256 * 1024;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  for (;;) {
+    std::size_t start = out.size();
+    out.resize(start + kChunk);
+    ssize_t n = ::read(fd, out.data() + start, kChunk);
+    if (n < 0 && errno == EINTR) {
+      out.resize(start);
+      continue;
+    }
+    out.resize(start + static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n <= 0) return n == 0;
+    if (!filter(out, start)) return true;
+  }
+}
+
+template <typename Read>
+bool with_file(const std::string& path, std::vector<char>* undo, Read read) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t before = undo ? undo->size() : 0;
+  bool ok = read(fd);
+  ::close(fd);
+  if (!ok && undo) undo->resize(before);
+  return ok;
+}
+
+}  // namespace
+
 std::optional<std::string> read_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
   std::string data;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
+  if (!with_file(path, nullptr, [&](int fd) { return read_all(fd, data); })) return std::nullopt;
   return data;
+}
+
+bool read_file_append(const std::string& path, std::vector<char>& out) {
+  return with_file(path, &out, [&](int fd) { return read_all(fd, out); });
+}
+
+bool read_file_append(const std::string& path, std::vector<char>& out, const ChunkFilter& filter) {
+  return with_file(path, &out, [&](int fd) { return read_filtered(fd, out, filter); });
 }
 
 std::optional<std::uint64_t> file_size(const std::string& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +42,13 @@ class FileResolver {
 
 // Whole-file helpers on real paths. Reading reports failure by nullopt.
 std::optional<std::string> read_file(const std::string& path);
+// Appends the whole file to `out`; false (and `out` unchanged) on failure.
+bool read_file_append(const std::string& path, std::vector<char>& out);
+// The same, chunk by chunk: after each chunk `filter(out, chunk_start)` may
+// rewrite `out` from one byte before chunk_start on (and shrink it); it
+// returns false when the rest of the file is not wanted.
+using ChunkFilter = std::function<bool(std::vector<char>& out, std::size_t chunk_start)>;
+bool read_file_append(const std::string& path, std::vector<char>& out, const ChunkFilter& filter);
 std::optional<std::uint64_t> file_size(const std::string& path);
 // Writes through a temporary file, flush and rename, so a crash never leaves
 // half a file. False on failure (the old file is then untouched).

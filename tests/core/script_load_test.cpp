@@ -134,6 +134,40 @@ TEST(ScriptSource, TextFilesAreReadInTextModeScrambledFilesByteForByte) {
   EXPECT_EQ(script_text(s.engine()), raw + "\n");
 }
 
+// The plain definition of text mode, to compare the loader against.
+std::string reference_text_mode(const std::string& raw) {
+  std::string out;
+  for (std::size_t i = 0; i < raw.size() && raw[i] != '\x1A'; ++i)
+    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) out.push_back(raw[i]);
+  return out;
+}
+
+TEST(ScriptSource, TextModeHoldsAcrossLargeFiles) {
+  // Megabytes of a, CR, LF and CR LF in a fixed pseudo-random order, so that
+  // every kind of pair meets every place where the file is read in pieces.
+  // Files are read 256 KB at a time: a CR LF and a lone CR straddle the
+  // first two boundaries, CR CR LF the third.
+  const std::size_t kPiece = 256 * 1024;
+  std::string raw = std::string(kPiece - 1, 'a') + "\r\n";
+  raw += std::string(2 * kPiece - 1 - raw.size(), 'b') + "\rb";
+  raw += std::string(3 * kPiece - 2 - raw.size(), 'c') + "\r\r\n";
+  std::uint32_t seed = 12345;
+  while (raw.size() < (3u << 20)) {
+    seed = seed * 1103515245u + 12345u;
+    static const char* const kPieces[] = {"a", "\r", "\n", "\r\n", "bc"};
+    raw += kPieces[(seed >> 16) % 5];
+  }
+  for (const std::string& file : {raw, raw + "\x1A" + raw}) {
+    inproc::Game g;
+    g.dir.write("0.txt", file);
+    ASSERT_EQ(g.load().status, 0);
+    const std::string expected = reference_text_mode(file) + newlines(100);
+    const std::string got = script_text(g.engine());
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+  }
+}
+
 TEST(ScriptSource, ConfigFileSwitchesCdFadeOff) {
   const std::pair<const char*, bool> cases[] = {
       {"cdfadeoff\n", true}, {"x\r\ncdfadeoff now\r\n", true}, {"CDFADEOFF\n", false},

@@ -1,0 +1,145 @@
+// The interpreter spine: loading and label-indexing a large script (as a
+// ratio to reading the same bytes from disk), and the dispatch rate of a
+// straight run of cheap built-in commands.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/engine.h"
+#include "core/readers.h"
+#include "core/run_loop.h"
+#include "core/stop.h"
+#include "platform/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A game directory under the temporary directory, removed at exit.
+struct GameDir {
+  std::string path;
+  GameDir() {
+    std::string pattern = (fs::temp_directory_path() / "zephel-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path = pattern;
+  }
+  ~GameDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::FILE* f = std::fopen((path + "/" + name).c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+};
+
+// About `bytes` of script in CR LF lines with `labels` labels spread evenly:
+// commands, comments and Shift-JIS text, as real scripts mix them.
+std::string make_script(std::size_t bytes, int labels) {
+  static const char* const kLines[] = {
+      "bg \"image\\\\room01.bmp\",10,500\r\n",
+      "; a comment about the scene that follows\r\n",
+      "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\x81\x41\x90\xA2\x8A\x45\x81\x42@\r\n",
+      "mov %10,%11+5:if %10>3 goto *l1\r\n",
+      "lsp 10,\":a/3,100,0;sprite.bmp\",120,80\r\n",
+      "  \x81\x75\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x81\x76\\\r\n",
+  };
+  std::string s = "*define\r\ngame\r\n*start\r\n";
+  s.reserve(bytes + 4096);
+  const std::size_t per_label = bytes / static_cast<std::size_t>(labels);
+  std::size_t k = 0;
+  for (int i = 0; i < labels; ++i) {
+    s += "*label_" + std::to_string(i) + "\r\n";
+    std::size_t end = s.size() + per_label;
+    while (s.size() < end) s += kLines[k++ % std::size(kLines)];
+  }
+  return s;
+}
+
+std::unique_ptr<zephel::platform::Platform> headless() {
+  std::string error;
+  return zephel::platform::make_headless({}, error);
+}
+
+constexpr std::size_t kScriptBytes = 50u << 20;
+constexpr int kLabels = 10000;
+
+void BM_LoadAndIndexScript(benchmark::State& state) {
+  GameDir game;
+  game.write("0.txt", make_script(kScriptBytes, kLabels - 2));
+  auto platform = headless();
+  double read_s = 0, load_s = 0;
+  std::size_t labels = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    auto bytes = zephel::platform::read_file(game.path + "/0.txt");
+    benchmark::DoNotOptimize(bytes);
+    auto t1 = Clock::now();
+    zephel::core::Options options;
+    options.game_dir = game.path;
+    auto engine = std::make_unique<zephel::Engine>(*platform, options);
+    auto t2 = Clock::now();
+    zephel::core::load_script(*engine);
+    zephel::core::build_label_table(*engine);
+    auto t3 = Clock::now();
+    labels = engine->script.labels.entries.size();
+    read_s += std::chrono::duration<double>(t1 - t0).count();
+    load_s += std::chrono::duration<double>(t3 - t2).count();
+    state.SetIterationTime(std::chrono::duration<double>(t3 - t2).count());
+  }
+  state.counters["labels"] = static_cast<double>(labels);
+  state.counters["read_ms"] = 1000 * read_s / static_cast<double>(state.iterations());
+  state.counters["load_index_ms"] = 1000 * load_s / static_cast<double>(state.iterations());
+  state.counters["ratio_to_read"] = load_s / read_s;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kScriptBytes));
+}
+BENCHMARK(BM_LoadAndIndexScript)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A straight run of `debuglog 0` lines, then `end`: commands per second
+// through the run loop, the dispatcher and the integer reader.
+void BM_DispatchBuiltins(benchmark::State& state) {
+  const int commands = static_cast<int>(state.range(0));
+  GameDir game;
+  std::string script = "*define\ngame\n*start\n";
+  for (int i = 0; i < commands; ++i) script += state.range(1) ? "debuglog 0:" : "debuglog 0\n";
+  script += "\nend\n";
+  game.write("0.txt", script);
+  auto platform = headless();
+  for (auto _ : state) {
+    state.PauseTiming();
+    zephel::core::Options options;
+    options.game_dir = game.path;
+    options.headless = true;
+    auto engine = std::make_unique<zephel::Engine>(*platform, options);
+    zephel::Engine& e = *engine;
+    zephel::core::load_script(e);
+    e.persist.kidoku.assign(static_cast<std::size_t>(e.script.length / 8), 0);
+    zephel::core::build_label_table(e);
+    zephel::core::run_interpreter(e, 1);
+    zephel::core::jump_to_label(e, "start");
+    state.ResumeTiming();
+    try {
+      zephel::core::run_interpreter(e, 0);
+    } catch (const zephel::core::EngineStop&) {
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * commands);
+  state.counters["commands_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * commands), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DispatchBuiltins)
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->ArgNames({"commands", "one_line"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
