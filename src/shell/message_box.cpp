@@ -1,109 +1,147 @@
-// Message boxes drawn by the engine over the window buffer.
+// Message boxes and questions drawn by the engine over the window buffer.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "core/engine.h"
-#include "platform/font.h"
+#include "shell/panel.h"
+#include "shell/ui.h"
 
 namespace zephel::shell {
 
 namespace {
 
-std::vector<std::string> split_lines(const std::string& text) {
+constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
+constexpr int kLineHeight = 16, kButtonW = 76, kButtonH = 22, kMargin = 14, kIcon = 32;
+
+std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (;;) {
     std::size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    std::string line(text.substr(start, end == std::string_view::npos ? end : end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (end == std::string::npos) break;
+    lines.push_back(std::move(line));
+    if (end == std::string_view::npos) break;
     start = end + 1;
   }
   return lines;
 }
 
-void fill(graphics::DibSurface& s, int x0, int y0, int w, int h, std::uint8_t r, std::uint8_t g,
-          std::uint8_t b) {
-  for (int y = std::max(0, y0); y < std::min(s.height, y0 + h); ++y) {
-    std::uint8_t* row = s.row(y);
-    for (int x = std::max(0, x0); x < std::min(s.width, x0 + w); ++x) {
-      row[x * 3] = b;
-      row[x * 3 + 1] = g;
-      row[x * 3 + 2] = r;
-    }
-  }
-}
+struct ButtonSpec {
+  int id;
+  const char* label;
+};
 
-void draw_text(graphics::DibSurface& s, int x0, int y0, const std::string& utf8, int px) {
-  platform::CoverageBitmap bm;
-  if (!platform::rasterize_line(utf8, px, bm)) return;
-  for (int y = 0; y < bm.height; ++y) {
-    int sy = y0 + y;
-    if (sy < 0 || sy >= s.height) continue;
-    std::uint8_t* row = s.row(sy);
-    for (int x = 0; x < bm.width; ++x) {
-      int sx = x0 + x;
-      if (sx < 0 || sx >= s.width) continue;
-      int a = bm.pixels[static_cast<std::size_t>(y) * bm.width + x];
-      for (int k = 0; k < 3; ++k) row[sx * 3 + k] = static_cast<std::uint8_t>(row[sx * 3 + k] * (255 - a) / 255);
-    }
-  }
-}
-
-// Draws the box over a copy of the window buffer and waits for a click,
-// Return, Space or Escape. The game's own frame is put back afterwards.
-void show_in_window(Engine& e, const std::string& title, const std::string& text) {
-  graphics::DibSurface saved = e.graphics.window_buffer;
-  graphics::DibSurface& s = e.graphics.window_buffer;
+panel::Panel make_box(Engine& e, std::string_view title, std::string_view text, BoxIcon icon,
+                      std::initializer_list<ButtonSpec> buttons) {
+  panel::Panel p;
+  p.title = std::string(title);
+  int sw = e.graphics.window_buffer.width, sh = e.graphics.window_buffer.height;
   std::vector<std::string> lines = split_lines(text);
-  const int px = 14, line_h = 18;
-  int w = std::min(s.width - 20, 600);
-  int h = std::min(s.height - 20, static_cast<int>(lines.size() + 3) * line_h + 30);
-  int x0 = (s.width - w) / 2, y0 = (s.height - h) / 2;
-  fill(s, x0 - 1, y0 - 1, w + 2, h + 2, 40, 40, 40);
-  fill(s, x0, y0, w, h, 240, 240, 240);
-  fill(s, x0, y0, w, line_h + 6, 200, 210, 230);
-  draw_text(s, x0 + 8, y0 + 3, title, px);
-  int y = y0 + line_h + 12;
-  for (const std::string& line : lines) {
-    if (y + line_h > y0 + h - line_h - 8) break;
-    draw_text(s, x0 + 8, y, line, px);
-    y += line_h;
+  // A report longer than the window keeps its first lines.
+  int room = std::max(1, (sh - 22 - 2 * kMargin - kButtonH - 14) / kLineHeight);
+  if (static_cast<int>(lines.size()) > room) lines.resize(static_cast<std::size_t>(room));
+  int text_w = 0;
+  for (const std::string& l : lines) text_w = std::max(text_w, ui::text_width(e, l));
+  int text_x = kMargin + (icon != BoxIcon::None ? kIcon + 12 : 0);
+  int text_h = static_cast<int>(lines.size()) * kLineHeight;
+  int body_h = std::max(text_h, icon != BoxIcon::None ? kIcon : 0);
+  int buttons_w = static_cast<int>(buttons.size()) * (kButtonW + 8) - 8;
+  p.w = std::clamp(std::max(text_x + text_w + kMargin, buttons_w + 2 * kMargin), 180, sw - 2);
+  p.h = std::min(kMargin + body_h + 14 + kButtonH + 10, sh - 22);
+  if (icon != BoxIcon::None) {
+    panel::Control c;
+    c.kind = panel::Kind::Icon;
+    c.icon = icon;
+    c.r = {kMargin, kMargin, kIcon, kIcon};
+    p.controls.push_back(c);
   }
-  fill(s, x0 + w / 2 - 30, y0 + h - line_h - 10, 60, line_h + 4, 220, 220, 220);
-  draw_text(s, x0 + w / 2 - 10, y0 + h - line_h - 8, "OK", px);
-  e.graphics.damage = {0, 0, s.width, s.height};
-  e.graphics.damaged = true;
-  graphics::present(e);
-  for (;;) {
-    interaction::collect_events(e);
-    core::Message m;
-    bool done = false;
-    while (e.messages.take(m)) {
-      if (m.kind == core::MessageKind::LButtonUp || m.kind == core::MessageKind::Close ||
-          (m.kind == core::MessageKind::KeyDown &&
-           (m.key == platform::vk::kReturn || m.key == platform::vk::kEscape ||
-            m.key == platform::vk::kSpace)))
-        done = true;
-    }
-    if (done) break;
-    e.platform.sleep_ms(10, platform::WaitFor::Time);
+  int y = kMargin + (body_h - text_h) / 2;
+  for (std::string& l : lines) {
+    panel::Control c;
+    c.kind = panel::Kind::Label;
+    c.text = std::move(l);
+    c.r = {text_x, y, p.w - text_x - 4, kLineHeight};
+    p.controls.push_back(std::move(c));
+    y += kLineHeight;
   }
-  e.graphics.window_buffer = std::move(saved);
-  e.graphics.damage = {0, 0, s.width, s.height};
-  e.graphics.damaged = true;
-  graphics::present(e);
+  int bx = (p.w - buttons_w) / 2, by = p.h - kButtonH - 10;
+  for (const ButtonSpec& b : buttons) {
+    panel::Control c;
+    c.kind = panel::Kind::Button;
+    c.id = b.id;
+    c.text = b.label;
+    c.r = {bx, by, kButtonW, kButtonH};
+    p.controls.push_back(std::move(c));
+    bx += kButtonW + 8;
+  }
+  return p;
+}
+
+void echo(Engine& e, std::string_view title, std::string_view text) {
+  std::string t = e.platform.to_utf8(title), body = e.platform.to_utf8(text);
+  std::fprintf(stderr, "%s\n%s\n", t.c_str(), body.c_str());
+  std::fflush(stderr);
+}
+
+// A box can be drawn once the window and its buffer exist.
+bool can_draw(const Engine& e) {
+  return e.shell.window_open && !e.graphics.window_buffer.bits.empty();
 }
 
 }  // namespace
 
-void message_box(Engine& e, std::string_view title, std::string_view text) {
-  std::string t = e.platform.to_utf8(title), body = e.platform.to_utf8(text);
-  std::fprintf(stderr, "%s\n%s\n", t.c_str(), body.c_str());
-  std::fflush(stderr);
-  if (e.platform.headless() || !e.shell.window_open) return;
-  show_in_window(e, t, body);
+void message_box(Engine& e, std::string_view title, std::string_view text, BoxIcon icon) {
+  echo(e, title, text);
+  if (!can_draw(e)) {
+    e.platform.system_message_box(e.platform.to_utf8(title), e.platform.to_utf8(text));
+    return;
+  }
+  panel::Panel p = make_box(e, title, text, icon, {{kIdOk, "OK"}});
+  p.default_button = p.cancel_button = kIdOk;
+  p.answer_when_input_used_up = kIdOk;  // the only answer there is
+  panel::run(e, p);
+}
+
+bool question_box(Engine& e, std::string_view title, std::string_view text) {
+  echo(e, title, text);
+  if (!can_draw(e)) return false;
+  panel::Panel p = make_box(e, title, text, BoxIcon::Question, {{kIdYes, "はい(Y)"}, {kIdNo, "いいえ(N)"}});
+  p.default_button = kIdYes;
+  p.cancel_button = kIdNo;
+  return panel::run(e, p) == kIdYes;
+}
+
+bool number_box(Engine& e, std::string_view title, std::int32_t& value) {
+  if (!can_draw(e)) return false;
+  panel::Panel p;
+  p.title = std::string(title);
+  p.w = 200;
+  p.h = 80;
+  panel::Control edit;
+  edit.kind = panel::Kind::Edit;
+  edit.id = 1001;
+  edit.r = {12, 12, 176, 20};
+  p.controls.push_back(edit);
+  for (ButtonSpec b : {ButtonSpec{kIdOk, "OK"}, ButtonSpec{kIdCancel, "ｷｬﾝｾﾙ"}}) {
+    panel::Control c;
+    c.kind = panel::Kind::Button;
+    c.id = b.id;
+    c.text = b.label;
+    c.r = {b.id == kIdOk ? 20 : 104, 46, kButtonW, kButtonH};
+    p.controls.push_back(c);
+  }
+  p.default_button = kIdOk;
+  p.cancel_button = kIdCancel;
+  p.focus = 0;
+  if (panel::run(e, p) != kIdOk) return false;
+  const std::string& t = p.controls[0].text;
+  std::int32_t v = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc() || t.empty()) v = 0;
+  value = v;
+  return true;
 }
 
 }  // namespace zephel::shell
