@@ -1,12 +1,32 @@
 #include "core/engine.h"
+#include "text/window.h"
 
 namespace zephel::text {
 
 void init(Engine& e) {
-  e.text.page_tag_mode = e.text.english_mode = e.text.zenkakko = false;
-  e.text.linepage = e.text.linepage2 = false;
-  e.text.font_face = e.text.pending_face = e.text.default_face = "ＭＳ ゴシック";
-  GlyphState& g = e.text.glyphs;
+  TextState& t = e.text;
+  t.page_tag_mode = t.english_mode = t.zenkakko = false;
+  t.linepage = t.linepage2 = false;
+  t.font_face = t.pending_face = t.default_face = "ＭＳ ゴシック";
+  t.default_speed[0] = 40;
+  t.default_speed[1] = 10;
+  t.default_speed[2] = 0;
+  t.speed_choice = 1;
+  t.link_colour = 0xFFFF00;
+  t.link_highlight = 0x88FFFF;
+  t.no_start = "、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』";
+  t.no_end = "（［｛「『";
+  t.kinsoku_off = false;
+  t.window_chips.clear();
+  t.click_chars.clear();
+  t.clickstr_lines = 0;
+  t.click_skips_page = false;
+  t.click.voice[0].clear();
+  t.click.voice[1].clear();
+  for (std::uint32_t& c : t.palette) c = 0;
+  t.first_button = 0;
+
+  GlyphState& g = t.glyphs;
   g.distance_set = false;
   g.shadow_dx = g.shadow_dy = 0;
   g.ruby_on = g.ruby_per_line = false;
@@ -14,8 +34,37 @@ void init(Engine& e) {
   g.ruby_face.clear();
   g.mojitype = 0;
   g.spfont = SpriteFont{};
+  install_seams(e);
 }
 
-void reset(Engine& e) { e.text.column = e.text.row = 0; }
+void reset(Engine& e) {
+  TextState& t = e.text;
+  WindowSettings& w = t.window;
+  w = WindowSettings{};
+  w.right = e.shell.screen_width;
+  w.bottom = e.shell.screen_height;
+  t.chars_per_line = 23;
+  t.rows = 16;
+  t.text_speed = 20;
+  graphics::reset_image(t.window_image);
+  t.column = t.row = 0;
+  t.last_column = t.last_row = 0;
+  t.window_shown = t.window_drawn = false;
+  t.text_hidden = false;
+  t.colour_r = t.colour_g = t.colour_b = 255;
+  t.text_mode = 1;
+  t.erase_window = true;
+  t.erase_exempts_standing = false;
+  t.indent = 0;
+  t.buttons.clear();
+  t.next_button = -2000;
+  t.skip_to_page = t.rest_instant = false;
+  t.vertical = t.vertical_requested;
+  reset_click_cursors(e);
+  e.input.skip_mode = e.input.auto_mode = false;
+  t.font_face = t.pending_face;
+  t.glyphs.text_font = GlyphFont{};
+  clear_text_layer(e);
+}
 
 }  // namespace zephel::text

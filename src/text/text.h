@@ -87,6 +87,26 @@ struct GlyphState {
   TextLayer layer;
 };
 
+// ---- the click wait
+
+// A click cursor: an animated picture shown while a wait waits.
+struct ClickCursor {
+  std::string tag;
+  graphics::ImageSlot image;
+  bool loaded = false;          // image holds tag
+  int x = 0, y = 0;             // offset (relative) or screen position
+  bool relative = true;         // setcursor: from the cell after the wait
+};
+
+struct ClickWaitState {
+  ClickCursor cursors[2];       // 0: click waits, 1: page waits
+  int cursor_kind = 0;          // 0 none, 1 cursor 0, 2 cursor 1
+  int cursor_x = 0, cursor_y = 0;
+  graphics::DibSurface under;   // what the cursor covers
+  int under_x = 0, under_y = 0, under_w = 0, under_h = 0;
+  std::string voice[2];         // clickvoice: click wait, page wait
+};
+
 // ---- the text window
 
 struct WindowSettings {
@@ -100,11 +120,12 @@ struct WindowSettings {
   int left = 0, top = 0, right = 640, bottom = 480;  // inclusive
 };
 
+// A text button of the current page, as `<n text>` left it.
 struct TextButton {
   int number = 0;
-  int left = 0, top = 0, right = 0;
-  std::string text;
-  std::string extended;
+  int x = 0, y = 0, right_x = 0;  // left, top and right edge, pixels
+  std::string text;               // at most 255 bytes
+  std::string ext;                // extended-button string (buttons set it)
 };
 constexpr int kMaxTextButtons = 100;
 constexpr int kMaxWindowChips = 1000;
@@ -135,7 +156,38 @@ struct TextState {
   WindowSettings window;
   std::uint8_t colour_r = 255, colour_g = 255, colour_b = 255;  // text colour
   bool vertical_requested = false, vertical = false;            // tateyoko
+  std::uint32_t link_colour = 0xFFFF00, link_highlight = 0x88FFFF;  // linkcolor
+  std::uint32_t palette[256] = {};                              // setcolor, for &n
 
+  // Page state.
+  bool window_shown = false;    // the background is on the screen
+  bool window_drawn = false;    // the compositor draws the window
+  bool text_hidden = false;     // texthide
+  int last_column = 0, last_row = 0;  // the last cell drawn
+  bool skip_to_page = false;    // clickskippage: @ passed over until the next \.
+  bool rest_instant = false;    // a click showed the rest of the text at once
+  int line_cells = 0;           // cells of the last line shown (automatic mode)
+
+  // Flow settings.
+  std::string click_chars;      // clickstr, in two-byte units
+  bool click_skips_page = false;
+  std::string no_start, no_end; // kinsoku sets
+  bool kinsoku_off = false;
+  int indent = 0;
+  int text_mode = 1;            // 0: text must not be written
+  bool erase_window = true;     // erasetextwindow
+  bool erase_exempts_standing = false;  // erasetextwindow 2: ld, cl, tal keep the window
+  std::vector<int> window_chips;
+
+  // Text buttons of the current page.
+  std::vector<TextButton> buttons;
+  int next_button = -2000;      // -2000: not set
+  int first_button = 0;         // textbtnstart
+
+  graphics::ImageSlot window_image;  // the window's background picture
+  bool history_shown = false;   // the text history has the screen
+
+  ClickWaitState click;
   GlyphState glyphs;
 };
 
@@ -150,6 +202,33 @@ void flush_log_page(Engine& e);
 // Opens --text-out; closes it at shutdown.
 void open_text_out(Engine& e);
 void close_text_out(Engine& e);
+
+// ---- the text window, for the screen, buttons, menus and saves
+
+// NewLine (br): the next line, reporting a line past the last.
+void new_line(Engine& e);
+// NewPage: cursor home, text buttons and the text layer cleared, the pending
+// face made current, the window redrawn at once when shown.
+void new_page(Engine& e);
+// textclear: the page goes to the history and is cleared; buttons stay.
+void clear_page(Engine& e);
+// HideTextWindow (force: as if erase window were set) and ShowTextWindow.
+void hide_window(Engine& e, bool force);
+void show_window(Engine& e);
+// DrawTextWindow: the window's background and the text layer over `target`
+// inside the inclusive area, while the window is drawn.
+void draw_text_window(Engine& e, graphics::DibSurface& target, const graphics::ClipRect& area);
+// Fills in the screen's and the image loader's hooks into this folder.
+void install_seams(Engine& e);
+
+// ---- the click wait
+
+// ClickWait: the cursor kind and position are set by the caller.
+void click_wait(Engine& e);
+// setcursor / abssetcursor: cursor n (0 click, 1 page) from an image tag.
+void set_click_cursor(Engine& e, int n, std::string_view tag, int x, int y, bool relative);
+// The text history's view (a wheel turn in a wait); none is built yet.
+void open_history_view(Engine& e);
 
 // ---- glyphs (the drawing of every character outside pictures)
 

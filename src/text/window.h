@@ -1,0 +1,55 @@
+// Private to text/: the text window's operations shared by the display of
+// text, the click wait and the commands.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/layout.h"
+#include "text/text.h"
+
+namespace zephel::text {
+
+// The grid of the current settings (ruby as given).
+Grid window_grid(const Engine& e, bool ruby, int ruby_h);
+// The ruby glyph size of the settings: the rubyon size, or half the glyph.
+int ruby_width(const Engine& e);
+int ruby_height(const Engine& e);
+
+// The current speed in ms per cell: text speed, or the menu choice's default.
+int effective_speed(const Engine& e);
+// Instant mode: cells are not shown one by one.
+bool instant_mode(const Engine& e);
+
+// WrapLine: NewLine without the history record, then the indent.
+void wrap_line(Engine& e);
+
+// Redraws the window rectangle grown by `grow` pixels right and down; with
+// `effect` the window effect shows it, else it is shown at once.
+void redraw_window(Engine& e, int grow, bool effect);
+// Copies the window rectangle (instant mode) or a cell area to the window.
+void show_window_area(Engine& e);
+void show_area(Engine& e, int left, int top, int right, int bottom);
+// Clamps the window rectangle to the screen; false when nothing is left.
+bool clamp_window_rect(Engine& e);
+// Shows (hide = false) or hides the window chips.
+void set_chips_visible(Engine& e, bool shown);
+
+// The history of the page (kept by the text history; records here are the
+// bytes of the shown text, line breaks, and the ruby marks).
+void history_record(Engine& e, std::string_view bytes);
+void history_line_break(Engine& e);
+void history_commit_page(Engine& e);
+void history_clear(Engine& e);
+
+// --text-out: one UTF-8 line per shown segment.
+void emit_text_segment(Engine& e, std::string_view segment);
+
+// The click cursors of a reset: relative, offset 0, the default pictures.
+void reset_click_cursors(Engine& e);
+
+// The glyph size of the window as drawn (clamped).
+int glyph_width(const Engine& e);
+int glyph_height(const Engine& e);
+
+}  // namespace zephel::text
