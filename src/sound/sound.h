@@ -1,6 +1,14 @@
-// Sound channels, voices and music.
+// Sound channels, voices, music, MIDI and CD audio.
+//
+// Volumes are attenuations 0..100 (0 loudest, 100 silent); scripts see
+// 100 - attenuation. The engine mixes its own channels (sound/mixer.h) on
+// the platform's audio device; headless runs use the null device on the
+// virtual clock, so what a run plays, and when, is exact.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,33 +16,151 @@ namespace zephel {
 struct Engine;
 }
 
+namespace zephel::core {
+struct Message;
+}
+
 namespace zephel::sound {
 
-// Which Ogg support library the game ships (the engine decodes Ogg itself;
-// the mode decides how channels and the music slot are driven).
-enum class OggLibrary { None, Full, Basic, Decoder };
+class Backend;  // device, mixer, synthesiser (sound/backend.h)
+
+// The game's Ogg support files decide how sounds are opened: full or basic
+// playback library (channels opened through the library), the decoder only
+// (Ogg into device channels), or none.
+enum class LibraryMode : std::uint8_t { None, Decoder, Basic, Full };
+
+struct ChannelFlags {
+  std::array<bool, 200> looping{}, playing{}, library{};
+};
+
+// The wave player (one, for `wave`, `waveloop` and the `v` voices).
+struct WavePlayer {
+  std::string name;
+  bool loop = false;
+  bool voice = false;  // plays a `v` voice (a click or skipping stops it)
+};
+
+struct MusicState {
+  std::string name;  // empty when none plays
+  bool loop = false;
+  bool has_loop_point = false;
+  std::string loop_point_text;  // the number written in parentheses
+  bool resumable = false;       // saved with the game
+  int channel = 199;            // full library mode: 199 or 198
+  bool library_playing = false;
+  bool graph_active = false;    // the streamed music slot plays it
+  bool voice_as_music = false;  // an `mv` voice
+  int fade_in_ms = 0, fade_out_ms = 0;
+  bool fading = false;
+};
+
+struct LoopBgmState {
+  std::string intro, loop;
+  int state = 0;  // 0 idle, 1 intro playing, 2 loop playing
+};
+
+struct MidiState {
+  std::string name;
+  bool loop = false;
+};
+
+struct CdState {
+  bool enabled = true;     // the menu's CD audio switch (kept in envdata)
+  std::string drive;       // kept for envdata; the virtual disc ignores it
+  bool open = false;
+  int tracks = 0;
+  int track = -1;          // current track, -1 none
+  bool loop = false;
+  int fade_out_ms = 0;
+  int stopped_ticks = 0;   // timer ticks a looping track has not played
+  // The CD volume control (0..65535, as the system mixer's), an engine
+  // control: it scales only the CD slot.
+  int volume = 65535;
+  int restore_volume = -1;
+};
 
 struct SoundState {
-  int voices_started = 0;
+  SoundState();
+  ~SoundState();
+  SoundState(const SoundState&) = delete;
+  SoundState& operator=(const SoundState&) = delete;
 
-  // Settings of the window menu, its volume dialog and the define block.
-  bool sound_on = true;        // menu: volume on / off
-  bool cd_audio_on = true;     // menu: CD-DA on / off
-  int voice_att = 0, se_att = 0, music_att = 0;  // 0 loudest .. 100 silent
-  int music_base_att = 0;      // the music level ducking returns to
-  bool delbgmvol = false;      // the volume dialog has no music slider
-  std::string cd_drive;        // root of the CD drive; empty: the default device
-  bool quiet_missing_voices = false;  // nodv
-  bool wave_demo = false;      // mode_wave_demo: waves play while skipping
-  OggLibrary ogg_library = OggLibrary::None;
+  LibraryMode library = LibraryMode::None;
+  bool library_detected = false;
+  int voice_att = 0, se_att = 0;
+  int music_att = 0;       // current (ducking moves it; refreshed on every sync)
+  int music_base_att = 0;  // what ducking returns to
+  bool sound_on = true;    // menu: sound on/off (kept in envdata)
+  bool duck_music = false; // bgmdownmode (kept in envdata)
+  bool music_ducked = false;  // library modes: lowered for a voice on channel 0
+  bool quiet_voices = false;  // nodv (set by the shell's command)
+  bool wave_demo = false;     // mode_wave_demo (set by the shell's command)
+  bool quiet_missing = false; // noloaderror (mirrored by its owner)
+  bool delbgmvol = false;  // delbgmvol: the volume dialog hides music
+  bool movie_playing = false;   // set by the movie player: ducking pauses
+
+  ChannelFlags channels;
+  WavePlayer wave;
+  MusicState music;
+  LoopBgmState loopbgm;
+  MidiState midi;
+  CdState cd;
+
+  std::unique_ptr<Backend> backend;  // made on first use
 };
 
 enum class VoiceWord { Wave, Channel0, Music };
 
+// ---- for other Parts
+
 // The `v`, `dv` and `mv` words of the dispatcher.
 void play_voice_word(Engine& e, VoiceWord kind, std::string_view name);
+// StopAllSounds: the music, loopbgm, CD and MIDI; with `effects` also the
+// wave player and every looping channel. Fade-out times count as 0.
+void stop_all(Engine& e, bool effects);
 // Stops every sound at once (error reports, shutdown).
 void stop_all_now(Engine& e);
+// Click and selection sounds: channel 10, once or looping.
+void play_system_sound(Engine& e, std::string_view file, bool loop);
+// A voice still sounds: the wave player plays, or channel 0 sounds (through
+// the library when it was opened there).
+bool voice_playing(Engine& e);
+// IsChannelSounding: a device channel plays once and has not ended (a
+// finished one is released); looping channels count as silent.
+bool channel_sounding(Engine& e, int channel);
+// IsPlaying of the playback library's channel.
+bool library_playing(Engine& e, int channel);
+// A click or skipping stops a `v` voice on the wave player.
+void stop_wave_voice(Engine& e);
+// The 30 ms window timer's sound duties.
+void timer_tick(Engine& e);
+// The CD's end-of-track notification, posted to the message queue as a
+// Command message with this key and x = 1 (ended successfully); the window
+// procedure hands it to on_cd_notify.
+constexpr int kCdNotifyCommand = -0x3B9;
+void on_cd_notify(Engine& e, const core::Message& m);
+// The menu's CD audio switch: off stops the CD and closes the drive; on
+// plays the current track again.
+void set_cd_enabled(Engine& e, bool on);
+
+// The volume dialog and the environment file: stores and applies the three
+// attenuations (music also becomes the base).
+void set_attenuations(Engine& e, int voice, int se, int music);
+
+// Restarting what a saved game played.
+void play_music(Engine& e, std::string_view name, bool loop, bool has_loop_point,
+                std::string_view loop_point_text);
+void stop_music(Engine& e);
+void play_cd_track(Engine& e, int track, bool loop);
+void stop_cd(Engine& e);
+void play_midi(Engine& e, std::string_view name, bool loop);
+void stop_midi(Engine& e);
+void play_loop_bgm(Engine& e, std::string_view intro, std::string_view loop);
+void stop_loop_bgm(Engine& e);
+void set_music_attenuation(Engine& e, int a);
+// The wave player (`wave`, `waveloop`).
+void play_wave(Engine& e, std::string_view name, bool loop, bool voice);
+void stop_wave(Engine& e);
 
 // Lifecycle: `init` gives this folder's state its start-up defaults before
 // every script load (also after definereset); `reset` puts its run-time

@@ -1,0 +1,114 @@
+// WAV decoding through SDL's loader, converted to the mixer's format.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/audio.h"
+
+namespace zephel::platform {
+
+namespace {
+
+// Longer sounds are refused rather than decoded into gigabytes.
+constexpr std::uint64_t kMaxFrames = std::uint64_t{kAudioRate} * 60 * 20;
+
+std::uint32_t le32(std::string_view b, std::size_t at) {
+  auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
+  return u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;
+}
+
+void put32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Files written by careless tools: the format and data chunks are found by a
+// byte scan, every length checked against the bytes really there, and a
+// well-formed file is built from them. Nothing without both chunks.
+std::optional<std::string> rebuild_by_scan(std::string_view b) {
+  std::size_t fmt = b.find("fmt ");
+  if (fmt == std::string_view::npos || b.size() - fmt < 8) return std::nullopt;
+  std::uint32_t fmt_len = le32(b, fmt + 4);
+  if (fmt_len < 16 || fmt_len > b.size() - fmt - 8) return std::nullopt;
+  std::size_t data = b.find("data", fmt + 8 + fmt_len);
+  if (data == std::string_view::npos || b.size() - data < 8) return std::nullopt;
+  std::uint64_t data_len = le32(b, data + 4);
+  data_len = std::min<std::uint64_t>(data_len, b.size() - data - 8);
+  std::string out = "RIFF";
+  put32(out, static_cast<std::uint32_t>(4 + 8 + fmt_len + (fmt_len & 1) + 8 + data_len));
+  out += "WAVEfmt ";
+  put32(out, fmt_len);
+  out.append(b.substr(fmt + 8, fmt_len));
+  if (fmt_len & 1) out.push_back('\0');
+  out += "data";
+  put32(out, static_cast<std::uint32_t>(data_len));
+  out.append(b.substr(data + 8, static_cast<std::size_t>(data_len)));
+  return out;
+}
+
+struct Loaded {
+  SDL_AudioSpec spec{};
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  ~Loaded() { SDL_FreeWAV(buf); }
+};
+
+bool load(std::string_view bytes, Loaded& out) {
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return false;
+  return SDL_LoadWAV_RW(rw, 1, &out.spec, &out.buf, &out.len) != nullptr;
+}
+
+// To 16-bit stereo at the file's own rate (the engine resamples).
+std::optional<WavPcm> convert(const Loaded& w) {
+  WavPcm out;
+  out.rate = w.spec.freq;
+  if (w.spec.channels == 0 || w.spec.freq <= 0) return std::nullopt;
+  std::uint64_t bytes_per_frame = SDL_AUDIO_BITSIZE(w.spec.format) / 8 * w.spec.channels;
+  if (bytes_per_frame == 0) return std::nullopt;
+  std::uint64_t frames = w.len / bytes_per_frame;
+  if (frames * kAudioRate / static_cast<std::uint64_t>(w.spec.freq) > kMaxFrames) return std::nullopt;
+  std::size_t len = static_cast<std::size_t>(frames * bytes_per_frame);
+  if (w.spec.format == AUDIO_S16SYS && w.spec.channels == 2) {
+    out.samples.resize(len / 2);
+    std::memcpy(out.samples.data(), w.buf, len);
+    return out;
+  }
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, w.spec.format, w.spec.channels, w.spec.freq, AUDIO_S16SYS, 2, w.spec.freq) < 0)
+    return std::nullopt;
+  std::vector<Uint8> work(len * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
+  std::memcpy(work.data(), w.buf, len);
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(len);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
+  std::size_t out_len = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : len;
+  out.samples.resize(out_len / 4 * 2);
+  std::memcpy(out.samples.data(), work.data(), out.samples.size() * 2);
+  return out;
+}
+
+void set_lenient_hints() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Old game files carry wrong RIFF and fact sizes; search the whole file.
+  SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "maximum");
+  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "ignore");
+  SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "dropframe");
+}
+
+}  // namespace
+
+std::optional<WavPcm> decode_wav(std::string_view bytes) {
+  if (bytes.size() > 0x7FFFFFFF) return std::nullopt;
+  set_lenient_hints();
+  Loaded w;
+  if (!load(bytes, w)) {
+    auto rebuilt = rebuild_by_scan(bytes);
+    if (!rebuilt || !load(*rebuilt, w)) return std::nullopt;
+  }
+  return convert(w);
+}
+
+}  // namespace zephel::platform

@@ -1,0 +1,37 @@
+// The MIDI player: one file at a time through the General MIDI synthesiser.
+#include "core/engine.h"
+#include "sound/backend.h"
+
+namespace zephel::sound {
+
+void stop_midi(Engine& e) {
+  sync(e);
+  Backend* b = existing_backend(e);
+  if (b && b->mixer.voice(kMidiSlot)) {
+    b->mixer.release(kMidiSlot);
+    log_event(e, "stop midi");
+  }
+  e.sound.midi.name.clear();
+}
+
+void play_midi(Engine& e, std::string_view name, bool loop) {
+  stop_midi(e);
+  if (name.empty()) return;
+  MidiState& m = e.sound.midi;
+  m.name = std::string(name);
+  auto bytes = find_bytes(e, name);
+  // Another extension would need a decompression plug-in to make MIDI of it.
+  if (!bytes || extension(name, true) != "mid") {
+    if (quiet_missing(e)) return;
+    report_missing(e, name);
+  }
+  m.loop = loop;
+  auto v = make_voice(e, name, *bytes, loop);
+  if (!v) return;  // no sound font, or not a MIDI file: silence
+  Backend& b = backend(e);
+  Voice* raw = b.mixer.install(kMidiSlot, std::move(v));
+  b.mixer.locked([&] { raw->playing = true; });  // the player repeats the file itself
+  log_event(e, "play midi " + std::string(name) + (loop ? " loop" : " once"));
+}
+
+}  // namespace zephel::sound
