@@ -1,7 +1,10 @@
 #include "plugin/plugin.h"
 
+#include "core/engine.h"
+
 namespace zephel::plugin {
 
-void finalize_layers(Engine&) {}  // no layer plug-in can be loaded yet
+// Layer plug-ins are the screen's (graphics/screen.h): their Finalize runs there.
+void finalize_layers(Engine& e) { graphics::finalize_layers(e); }
 
 }  // namespace zephel::plugin
