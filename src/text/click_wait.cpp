@@ -106,7 +106,7 @@ void animate(Engine& e, ClickCursor& k, std::uint32_t now) {
 
 // Automatic mode: advance once no voice plays and the time has come.
 bool automatic_advance(Engine& e, std::uint32_t t0, std::uint32_t now) {
-  if (!e.input.auto_mode || sound::voice_playing(e)) return false;
+  if (!e.input.auto_mode || voice_sounding(e)) return false;
   std::int64_t n = e.input.auto_time;
   std::int64_t wait = n >= 0 ? n : static_cast<std::int64_t>(e.text.line_cells) * -n;  // 64 bits
   return static_cast<std::int64_t>(now - t0) >= wait;
@@ -115,7 +115,7 @@ bool automatic_advance(Engine& e, std::uint32_t t0, std::uint32_t now) {
 void play_click_sound(Engine& e) {
   const ClickWaitState& c = e.text.click;
   const std::string& file = c.voice[c.cursor_kind == 2 ? 1 : 0];
-  if (!file.empty() && !e.input.skip_mode) sound::play_system_sound(e, file, false);
+  if (!file.empty() && !e.input.skip_mode) play_sound_effect(e, file);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "text/layout.h"
@@ -47,6 +48,10 @@ void emit_text_segment(Engine& e, std::string_view segment);
 
 // The click cursors of a reset: relative, offset 0, the default pictures.
 void reset_click_cursors(Engine& e);
+
+// The sound folder, as the click wait needs it (sound_link.cpp).
+bool voice_sounding(Engine& e);
+void play_sound_effect(Engine& e, const std::string& file);
 
 // The glyph size of the window as drawn (clamped).
 int glyph_width(const Engine& e);
