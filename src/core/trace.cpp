@@ -52,8 +52,13 @@ void trace_command(Engine& e, std::string_view word) {
   std::string text = std::to_string(pos.file) + ".txt line:" + std::to_string(pos.line) +
                      " 命令:" + std::string(word) + "\r\n> ";
   std::int32_t p = pos.newline[0] == 0 && e.script.at(0) != '\n' ? 0 : pos.newline[0] + 1;
-  while (p < e.script.length && e.script.at(p) != '\n' && e.script.at(p) != '\0')
-    text.push_back(e.script.at(p++));
+  // The box keeps the start of a long line: where it is and what runs.
+  while (p < e.script.length && e.script.at(p) != '\n' && e.script.at(p) != '\0') {
+    std::size_t n = is_sjis_lead(static_cast<unsigned char>(e.script.at(p))) ? 2 : 1;
+    if (text.size() + n >= kTraceBuffer) break;
+    text.append(e.script.ptr(p), n);
+    p += static_cast<std::int32_t>(n);
+  }
   e.debug.box_text = fit_trace(std::move(text));
   show(e);
   if (e.debug.log_flag != 0) append_log(e, e.debug.box_text + "\r\n");
