@@ -173,6 +173,10 @@ void render_glyph(Engine& e, int x, int y, std::string_view cell) {
   const GlyphFont& f = g.text_font;
   const std::uint8_t* cov = cell_coverage(g, f, cell, false);
   Rgb colour{e.text.colour_r, e.text.colour_g, e.text.colour_b};
+  if (g.trace)
+    g.trace->push_back({x, y, std::string(cell), static_cast<std::uint32_t>(colour.r) << 16 |
+                                                     static_cast<std::uint32_t>(colour.g) << 8 | colour.b,
+                        false});
   blend_glyph(display_surface(e), &g.layer, x, y, cov, f.glyph_w, f.glyph_h, colour, window_shadow(e));
 }
 

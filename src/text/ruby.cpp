@@ -48,6 +48,7 @@ void draw_ruby(Engine& e, int x, int y, std::string_view ruby, bool record, std:
     long long off = l.first + static_cast<long long>(k) * l.step;
     int cx = e.text.vertical ? x : static_cast<int>(std::clamp<long long>(x + off, -65536, 65536));
     int cy = e.text.vertical ? static_cast<int>(std::clamp<long long>(y + off, -65536, 65536)) : y;
+    if (g.trace) g.trace->push_back({cx, cy, std::string(ruby.substr(2 * static_cast<std::size_t>(k), 2)), rgb, true});
     blend_ruby(display_surface(e), record ? &g.layer : nullptr, cx, cy, cov, f.glyph_w, f.glyph_h, colour,
                w.shadow);
   }

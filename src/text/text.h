@@ -50,6 +50,14 @@ struct GlyphCache {
   std::uint64_t hits = 0, misses = 0;
 };
 
+// One cell as drawn, for tests of the layout (GlyphState::trace).
+struct CellTrace {
+  int x = 0, y = 0;
+  std::string bytes;
+  std::uint32_t rgb = 0;
+  bool ruby = false;
+};
+
 // spfont: the font of text sprites and string images.
 struct SpriteFont {
   std::string face;
@@ -83,6 +91,7 @@ struct GlyphState {
   std::vector<std::uint8_t> coverage;  // scratch of one filtered cell
   GlyphCache cache;
   GlyphSource source = nullptr;      // null: the installed fonts
+  std::vector<CellTrace>* trace = nullptr;  // when set, every cell drawn is noted
   std::unordered_map<std::string, std::uint32_t> font_ids;  // font spec -> cache key part
   TextLayer layer;
 };
