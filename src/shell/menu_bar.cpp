@@ -12,7 +12,7 @@ namespace {
 using resources::Menu;
 using resources::MenuItem;
 
-constexpr int kItemPad = 7;     // text inset of a bar entry
+constexpr int kItemPad = 5;     // text inset of a bar entry
 constexpr int kItemH = 20;      // rows of a drop-down
 constexpr int kCheckCol = 20, kArrowCol = 18, kScrollH = 12;
 constexpr std::uint32_t kScrollEveryMs = 60;

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "shell_rig.h"
+#include "testkit/testkit.h"
+
+namespace zephel {
+namespace {
+
+using shell_test::ShellGame;
+using testkit::run_script;
+
+TEST(Reset, KeepsGlobalsAndClearsLocals) {
+  // First pass sets both kinds and resets; the second pass stops at the
+  // wait when the input is used up, so the dump shows what the reset left.
+  auto r = run_script(
+      "*define\ngame\n*start\nあ@\nmov %0,5\nmov %300,7\nreset\n", "wait 200\nclick 1 1\n");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.num(300), 7);
+  EXPECT_EQ(r.num(0), 0);
+  EXPECT_EQ(r.text.size(), 2u);
+}
+
+TEST(Reset, DefineresetLoadsTheScriptAgainAndRunsTheDefineBlock) {
+  ShellGame g;
+  g.input = "wait 200\nclick 1 1\n";
+  EXPECT_EQ(g.run("*define\ngame\n*start\nmov %1,%1+1\nあ@\ndefinereset\n"), 3) << g.err();
+  EXPECT_EQ(g.count("script"), 2);
+  EXPECT_EQ(g.count("define"), 2);
+  EXPECT_EQ(g.count("definereset"), 1);
+  // The reload cleared the local variable: the second pass counts from 0.
+  EXPECT_EQ(g.engine().vars.num[1], 1);
+}
+
+TEST(Reset, DefineresetInALoopEndsAtTheTimeLimit) {
+  for (const char* script : {"*define\ndefinereset\n", "*define\ngame\n*start\ndefinereset\n"}) {
+    auto r = run_script(script, "", {"--max-ms", "3000"});
+    EXPECT_EQ(r.status, 4) << script << r.err;
+  }
+}
+
+TEST(Reset, MenuResetAsksAndStartsAgain) {
+  // A script menu with one entry, RESET, at the bar's left end.
+  const char* game =
+      "*define\nresetmenu\ninsertmenu \"リセット\",RESET\ngame\n*start\nあ@\nい@\nend\n";
+  auto yes = run_script(game, "wait 200\nclick 5 -10\nwait 50\nkey RETURN\nwait 200\nclick 1 1\n");
+  EXPECT_EQ(yes.status, 3) << yes.err;
+  EXPECT_NE(yes.err.find("リセット確認\nリセットしますか？"), std::string::npos) << yes.err;
+  EXPECT_EQ(yes.text, (std::vector<std::string>{"あ", "あ", "い"}));
+  auto no = run_script(game, "wait 200\nclick 5 -10\nwait 50\nkey ESCAPE\nwait 200\nclick 1 1\n");
+  EXPECT_EQ(no.status, 3) << no.err;
+  EXPECT_EQ(no.text, (std::vector<std::string>{"あ", "い"}));
+}
+
+TEST(Reset, EnglishdialogChangesTheResetQuestion) {
+  auto r = run_script(
+      "*define\nenglishdialog\nresetmenu\ninsertmenu \"reset\",RESET\ngame\n*start\nあ@\nend\n",
+      "wait 200\nclick 5 -10\nwait 50\nkey ESCAPE\nwait 200\nclick 1 1\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("reset\nreturn to main menu?"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace zephel
