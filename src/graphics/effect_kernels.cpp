@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zephel::graphics::kernels {
 
 namespace {
@@ -19,16 +23,37 @@ inline std::uint16_t mul(std::uint16_t a, std::uint16_t b) {
 
 std::size_t span_bytes(const ClipRect& r) { return static_cast<std::size_t>(r.right - r.left + 1) * 3; }
 
-// Blends every byte of a row span with `a`, then keeps only the bytes of
-// the wanted parity; the others stay as they were. Written as a full-width
-// select so the compiler can vectorise it.
+// Blends the bytes of one parity of a row span with level `a`; the others
+// stay as they were. With SSE2 each 16-bit lane holds one wanted byte (low
+// for phase 0, high for phase 1), so only those are multiplied.
 void blend_alternate(std::uint8_t* __restrict w, const std::uint8_t* __restrict now,
                      const std::uint8_t* __restrict old, std::size_t n, std::uint16_t a, std::size_t phase) {
   const auto b = static_cast<std::uint16_t>(255 - a);
-  for (std::size_t i = 0; i < n; ++i) {
-    auto v = static_cast<std::uint8_t>(mul(now[i], a) + mul(old[i], b));
-    w[i] = ((i & 1) == phase) ? v : w[i];
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i one = _mm_set1_epi16(1), low = _mm_set1_epi16(0x00FF);
+  auto mul_lanes = [&](__m128i x, __m128i k) {  // floor(x * k / 255) per lane
+    __m128i p = _mm_mullo_epi16(x, k);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, one), _mm_srli_epi16(p, 8)), 8);
+  };
+  for (; i + 16 <= n; i += 16) {  // i stays even: lane parity is byte parity
+    __m128i nv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + i));
+    __m128i ov = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + i));
+    __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + i));
+    __m128i out;
+    if (phase == 0) {
+      __m128i v = _mm_add_epi16(mul_lanes(_mm_and_si128(nv, low), va), mul_lanes(_mm_and_si128(ov, low), vb));
+      out = _mm_or_si128(v, _mm_andnot_si128(low, wv));
+    } else {
+      __m128i v = _mm_add_epi16(mul_lanes(_mm_srli_epi16(nv, 8), va), mul_lanes(_mm_srli_epi16(ov, 8), vb));
+      out = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_and_si128(low, wv));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), out);
   }
+#endif
+  for (i += (i & 1) != phase ? 1 : 0; i < n; i += 2)
+    w[i] = static_cast<std::uint8_t>(mul(now[i], a) + mul(old[i], b));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ void run_effect_impl(Engine& e, int type, int duration, std::string_view rule, c
   if (type == kEffectUndefined) warn(e, "エラー", "未定義のエフェクトを使いました");
   if (type == kEffectNone) return;
 
-  EffectRun run{e};
+  EffectRun run{e, kEffectInstant, 0, {}, {}, {}, false, false};
   run.skipping = skipping;
   run.rect = rect ? *rect : screen_rect(e);
   const bool has_area = cut_to_screen(e, run.rect);

@@ -96,7 +96,7 @@ void run_plugin_effect(Engine& e, int duration, std::string_view spec, const Cli
   }
   clear_dirty(e);
   update_window(e);
-  EffectRun run{e};
+  EffectRun run{e, kEffectInstant, 0, {}, {}, {}, false, false};
   run.pause_after();
 }
 

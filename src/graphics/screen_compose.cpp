@@ -69,6 +69,13 @@ void draw_background(Engine& e, const ClipRect& area) {
   copy_background(s, inside, s.bg_x, s.bg_y, sw, sh);
 }
 
+// Whether the slot's picture at (x, y) reaches into the area at all; most
+// sprites of a small refresh do not, and skip the drawing call.
+bool meets(const ImageSlot& slot, int x, int y, const ClipRect& area) {
+  if (x > area.right || y > area.bottom) return false;
+  return std::int64_t{x} + cell_width(slot) > area.left && std::int64_t{y} + slot.surface.height > area.top;
+}
+
 void call_layer_draw(Engine& e, int n, const ClipRect& area) {
   if (n < 0) return;
   LayerPlugin& layer = e.graphics.screen.layers[static_cast<std::size_t>(n)];
@@ -87,6 +94,7 @@ void draw_sprite(Engine& e, int n, const ClipRect& area) {
     call_layer_draw(e, layer_number(s.tag), area);
     return;
   }
+  if (!meets(s.image, s.x, s.y, area)) return;
   draw_image(s.image, e.graphics.screen.composition, &area, s.x, s.y, e.shell.screen_width,
              e.shell.screen_height);
 }
@@ -98,7 +106,7 @@ void draw_sprites(Engine& e, int hi, int lo, const ClipRect& area) {
 
 void draw_standing_one(Engine& e, int i, const ClipRect& area) {
   StandingImage& st = e.graphics.screen.standing[static_cast<std::size_t>(i)];
-  if (st.tag.empty()) return;
+  if (st.tag.empty() || !meets(st.slot, st.x, st.y, area)) return;
   draw_image(st.slot, e.graphics.screen.composition, &area, st.x, st.y, e.shell.screen_width,
              e.shell.screen_height);
 }
