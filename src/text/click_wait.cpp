@@ -76,31 +76,11 @@ int cell_time(const graphics::ImageSlot& s) {
 
 // One look at the cursor's animation; redraws it when its cell changed.
 void animate(Engine& e, ClickCursor& k, std::uint32_t now) {
-  graphics::ImageSlot& s = k.image;
-  if (!s.has_bitmap() || s.cell_count <= 1) return;
-  auto since = static_cast<std::int32_t>(now - s.anim_epoch);
-  if (since <= cell_time(s) && since >= 0) return;
-  int cell = s.current_cell + s.anim_step;
-  if (cell < 0 || cell >= s.cell_count) {
-    if (s.anim_mode == graphics::kAnimStop) {
-      s.current_cell = s.cell_count - 1;
-      s.anim_epoch = now;
-      return;
-    }
-    if (s.anim_mode == graphics::kAnimBackAndForth) {
-      s.anim_step = -s.anim_step;
-      cell = s.current_cell + s.anim_step;
-      cell = std::clamp(cell, 0, s.cell_count - 1);
-    } else {
-      cell = 0;
-    }
-  }
-  s.current_cell = cell;
-  s.anim_epoch = now;
+  if (!step_cursor_cell(k.image, now)) return;
   restore_under(e, false);
   const ClickWaitState& c = e.text.click;
   graphics::DibSurface& d = display_surface(e);
-  graphics::draw_image(s, d, nullptr, c.cursor_x, c.cursor_y, e.shell.screen_width, e.shell.screen_height);
+  graphics::draw_image(k.image, d, nullptr, c.cursor_x, c.cursor_y, e.shell.screen_width, e.shell.screen_height);
   show_area(e, c.under_x, c.under_y, c.under_x + c.under_w - 1, c.under_y + c.under_h - 1);
 }
 
@@ -119,6 +99,28 @@ void play_click_sound(Engine& e) {
 }
 
 }  // namespace
+
+bool step_cursor_cell(graphics::ImageSlot& s, std::uint32_t now) {
+  if (!s.has_bitmap() || s.cell_count <= 1) return false;
+  auto since = static_cast<std::int32_t>(now - s.anim_epoch);
+  if (since <= cell_time(s) && since >= 0) return false;  // a clock run backwards steps too
+  s.anim_epoch = now;
+  int cell = s.current_cell + s.anim_step;
+  if (cell < 0 || cell >= s.cell_count) {
+    if (s.anim_mode == graphics::kAnimStop) {
+      s.current_cell = s.cell_count - 1;
+      return false;
+    }
+    if (s.anim_mode == graphics::kAnimBackAndForth) {
+      s.anim_step = -s.anim_step;
+      cell = std::clamp(cell + 2 * s.anim_step, 0, s.cell_count - 1);
+    } else {
+      cell = 0;
+    }
+  }
+  s.current_cell = cell;
+  return true;
+}
 
 void set_click_cursor(Engine& e, int n, std::string_view tag, int x, int y, bool relative) {
   if (n < 0 || n > 1) return;

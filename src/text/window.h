@@ -46,6 +46,10 @@ void history_clear(Engine& e);
 // --text-out: one UTF-8 line per shown segment.
 void emit_text_segment(Engine& e, std::string_view segment);
 
+// The click cursor's cell step at `now`: true when a new cell is to be drawn
+// (never for a single cell, nor for a cursor stopped on its last cell).
+bool step_cursor_cell(graphics::ImageSlot& slot, std::uint32_t now);
+
 // The click cursors of a reset: relative, offset 0, the default pictures.
 void reset_click_cursors(Engine& e);
 

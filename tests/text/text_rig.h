@@ -29,8 +29,13 @@ struct TextRig {
   std::unique_ptr<Engine> engine;
   std::vector<text::CellTrace> cells;
 
-  explicit TextRig(int width = 640, int height = 480) {
+  // `input` is the text of a headless input file (none when empty).
+  explicit TextRig(std::string_view input = {}, int width = 640, int height = 480) {
     platform::HeadlessOptions h;
+    if (!input.empty()) {
+      dir.write("input.txt", input);
+      h.input_file = dir.file("input.txt");
+    }
     std::string error;
     platform = platform::make_headless(h, error);
     core::Options o;
@@ -58,6 +63,7 @@ struct TextRig {
   ~TextRig() { text::close_text_out(*engine); }
 
   Engine& e() { return *engine; }
+  std::uint32_t now() { return engine->platform.ticks_ms(); }
   // Shows a line of UTF-8 text (converted to Shift-JIS).
   void show(std::string_view utf8) { text::display_text(*engine, testkit::sjis(utf8)); }
   // The --text-out lines so far.
