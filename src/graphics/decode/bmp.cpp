@@ -97,7 +97,7 @@ void convert_row(const std::uint8_t* src, int width, int bits, const std::uint8_
 
 }  // namespace
 
-bool decode_bmp(std::string_view bytes, DibSurface& out) {
+bool decode_bmp(std::string_view bytes, DibSurface& out, std::size_t max_bytes) {
   out.clear();
   core::ByteReader r(bytes);
   Header h;
@@ -108,6 +108,7 @@ bool decode_bmp(std::string_view bytes, DibSurface& out) {
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
   if (height64 > kMaxSurfaceSide || !surface_size_ok(h.width, static_cast<int>(height64), 24)) return false;
   const int width = h.width, height = static_cast<int>(height64);
+  if (static_cast<std::size_t>(dib_stride(width, 24)) * static_cast<std::size_t>(height) > max_bytes) return false;
 
   // The colour table: colours-used entries, or the full table of the depth.
   const std::size_t entry = h.core ? 3 : 4;

@@ -21,7 +21,7 @@ Format sniff(std::string_view bytes);
 // A complete BMP file image. Depths 1, 4, 16 and 32 become 24-bit; 8-bit
 // pictures keep their colour table. Compressed (RLE) pictures give a
 // picture of the right size with blank pixels.
-bool decode_bmp(std::string_view bytes, DibSurface& out);
+bool decode_bmp(std::string_view bytes, DibSurface& out, std::size_t max_bytes = kMaxSurfaceBytes);
 // A BMP file image of a 24-bit or 8-bit surface.
 std::string encode_bmp(const DibSurface& s);
 

@@ -1,0 +1,386 @@
+// The picture decoders on files built by the test: BMP of every depth and
+// header form, SPB streams written bit by bit, and JPEG, PNG and GIF made
+// with their own libraries.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/bytes.h"
+#include "graphics/decode/decode.h"
+
+namespace zephel {
+namespace {
+
+using graphics::DibSurface;
+namespace decode = graphics::decode;
+
+std::uint32_t px(const DibSurface& s, int x, int y) {
+  const std::uint8_t* p = s.row(y) + 3 * x;
+  return static_cast<std::uint32_t>(p[2] << 16 | p[1] << 8 | p[0]);
+}
+
+// ---------------------------------------------------------------- BMP
+
+struct Bmp {
+  int width = 1, height = 1, bits = 24;
+  std::uint32_t compression = 0, info_size = 40, colours_used = 0;
+  std::vector<std::uint32_t> palette;  // 0xRRGGBB
+  std::vector<std::uint32_t> masks;    // behind a 40-byte header
+  std::string rows;                    // the pixel bytes as stored
+  std::uint32_t gap = 0;               // bytes between the table and the rows
+};
+
+Bmp bmp(int width, int height, int bits, std::uint32_t compression = 0) {
+  Bmp b;
+  b.width = width, b.height = height, b.bits = bits, b.compression = compression;
+  return b;
+}
+
+std::string build(const Bmp& b) {
+  std::string info;
+  core::put_u32le(info, b.info_size);
+  core::put_u32le(info, static_cast<std::uint32_t>(b.width));
+  core::put_u32le(info, static_cast<std::uint32_t>(b.height));
+  core::put_u16le(info, 1);
+  core::put_u16le(info, static_cast<std::uint32_t>(b.bits));
+  core::put_u32le(info, b.compression);
+  for (int i = 0; i < 3; ++i) core::put_u32le(info, 0);
+  core::put_u32le(info, b.colours_used);
+  core::put_u32le(info, 0);
+  info.resize(b.info_size, '\0');
+  for (std::uint32_t m : b.masks) core::put_u32le(info, m);
+  for (std::uint32_t c : b.palette) core::put_u32le(info, c);
+  info.append(b.gap, '\x7F');
+  std::string out = "BM";
+  core::put_u32le(out, static_cast<std::uint32_t>(14 + info.size() + b.rows.size()));
+  core::put_u32le(out, 0);
+  core::put_u32le(out, static_cast<std::uint32_t>(14 + info.size()));
+  return out + info + b.rows;
+}
+
+std::string bytes_of(std::initializer_list<int> v) {
+  std::string s;
+  for (int b : v) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+TEST(Bmp, EveryDepthBecomesTheSamePixels) {
+  // A 2 x 2 picture: top row red, green; bottom row blue, white.
+  const std::uint32_t kTop[2] = {0xFF0000, 0x00FF00}, kBottom[2] = {0x0000FF, 0xFFFFFF};
+  const std::vector<std::uint32_t> pal = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  Bmp one = bmp(2, 2, 1), four = bmp(2, 2, 4), sixteen = bmp(2, 2, 16), bitfields = bmp(2, 2, 16, 3),
+      thirty_two = bmp(2, 2, 32), top_down = bmp(2, -2, 24);
+  one.palette = {0x0000FF, 0xFFFFFF, 0xFF0000, 0x00FF00}, one.colours_used = 2;  // only blue, white
+  one.rows = bytes_of({0x40, 0, 0, 0, 0x00, 0, 0, 0});  // bottom: 0 1; top: 0 0 -> see below
+  four.palette = pal, four.colours_used = 4;
+  four.rows = bytes_of({0x23, 0, 0, 0, 0x01, 0, 0, 0});
+  sixteen.rows = bytes_of({0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03});  // 5-5-5
+  bitfields.masks = {0xF800, 0x07E0, 0x001F};
+  bitfields.rows = bytes_of({0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07});  // 5-6-5
+  thirty_two.rows = bytes_of({255, 0, 0, 9, 255, 255, 255, 9, 0, 0, 255, 9, 0, 255, 0, 9});
+  top_down.rows = bytes_of({0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0});
+  for (const Bmp* b : {&four, &sixteen, &bitfields, &thirty_two, &top_down}) {
+    DibSurface s;
+    ASSERT_TRUE(decode::decode_bmp(build(*b), s)) << b->bits;
+    EXPECT_EQ(s.bit_count, 24);
+    EXPECT_EQ(px(s, 0, 0), kTop[0]) << b->bits;
+    EXPECT_EQ(px(s, 1, 0), kTop[1]) << b->bits;
+    EXPECT_EQ(px(s, 0, 1), kBottom[0]) << b->bits;
+    EXPECT_EQ(px(s, 1, 1), kBottom[1]) << b->bits;
+  }
+  DibSurface s;
+  ASSERT_TRUE(decode::decode_bmp(build(one), s));
+  EXPECT_EQ(px(s, 1, 1), 0xFFFFFFu);  // bottom row, bit 1: the second colour
+  EXPECT_EQ(px(s, 0, 0), 0x0000FFu);
+}
+
+TEST(Bmp, PalettedPicturesKeepTheirTableAndWriteItBack) {
+  Bmp b = bmp(3, 1, 8);
+  b.palette = {0x112233, 0x445566};
+  b.colours_used = 2;
+  b.rows = bytes_of({1, 0, 1, 0});
+  DibSurface s;
+  ASSERT_TRUE(decode::decode_bmp(build(b), s));
+  EXPECT_EQ(s.bit_count, 8);
+  EXPECT_EQ(s.colour_count(), 256);
+  EXPECT_EQ(s.row(0)[0], 1);
+  EXPECT_EQ(s.palette[4], 0x66);  // blue of entry 1
+  const std::string file = decode::encode_bmp(s);
+  EXPECT_EQ(file.size(), 54u + 1024 + 4);
+  core::ByteReader r(file);
+  std::uint32_t size = 0, offset = 0, skip = 0;
+  r.skip(2), r.u32le(size), r.u32le(skip), r.u32le(offset);
+  EXPECT_EQ(size, file.size());
+  EXPECT_EQ(offset, 54u + 1024);
+  DibSurface back;
+  ASSERT_TRUE(decode::decode_bmp(file, back));
+  EXPECT_EQ(back.bits, s.bits);
+  EXPECT_EQ(back.palette, s.palette);
+}
+
+TEST(Bmp, TwentyFourBitFilesAreWrittenWithTheFixedHeader) {
+  DibSurface s;
+  s.create(3, 2);
+  s.bits[0] = 7;
+  const std::string file = decode::encode_bmp(s);
+  ASSERT_EQ(file.size(), 54u + 24);
+  core::ByteReader r(file);
+  std::uint32_t v[13] = {};
+  r.skip(2);
+  for (std::uint32_t& x : v) r.u32le(x);
+  EXPECT_EQ(v[0], 78u);  // file size
+  EXPECT_EQ(v[2], 54u);  // pixel offset
+  EXPECT_EQ(v[3], 40u);  // info size
+  EXPECT_EQ(v[6], 1u | 24u << 16);  // planes, bit count
+  EXPECT_EQ(v[7], 0u);   // compression
+  EXPECT_EQ(v[8], 0u);   // image size
+  EXPECT_EQ(v[11], 0u);  // colours used
+  EXPECT_EQ(static_cast<std::uint8_t>(file[54]), 7);
+}
+
+TEST(Bmp, HeaderFormsTruncationAndCompression) {
+  const std::string rows = bytes_of({1, 2, 3, 0, 4, 5, 6, 0});  // 1 x 2, bottom row first
+  Bmp v5 = bmp(1, 2, 24);
+  v5.info_size = 124;
+  v5.rows = rows;
+  Bmp gap = v5;
+  gap.info_size = 40;
+  gap.gap = 10;  // rows at the pixel offset, past the table
+  for (const Bmp& b : {v5, gap}) {
+    DibSurface s;
+    ASSERT_TRUE(decode::decode_bmp(build(b), s)) << b.info_size;
+    EXPECT_EQ(px(s, 0, 1), 0x030201u);
+    EXPECT_EQ(px(s, 0, 0), 0x060504u);
+  }
+  Bmp cut = bmp(1, 2, 24);
+  cut.rows = rows.substr(0, 5);  // the top row is partly missing
+  DibSurface s;
+  ASSERT_TRUE(decode::decode_bmp(build(cut), s));
+  EXPECT_EQ(px(s, 0, 1), 0x030201u);
+  EXPECT_EQ(px(s, 0, 0), 0x000004u);
+  Bmp rle = bmp(4, 3, 8, 1);
+  rle.rows = bytes_of({4, 9, 0, 1});
+  ASSERT_TRUE(decode::decode_bmp(build(rle), s));
+  EXPECT_EQ(s.width, 4);
+  EXPECT_EQ(s.height, 3);
+  EXPECT_EQ(s.row(2)[0], 0);  // the right size, blank
+
+  Bmp huge = bmp(30000, 30000, 24), zero = bmp(0, 5, 24), depth = bmp(2, 2, 7);
+  std::string not_bmp = build(v5);
+  not_bmp[0] = 'X';
+  for (const std::string& bad : {build(huge), build(zero), build(depth), not_bmp, std::string("BM"), std::string()})
+    EXPECT_FALSE(decode::decode_bmp(bad, s));
+  EXPECT_FALSE(s.valid());
+}
+
+// ---------------------------------------------------------------- SPB
+
+// An SPB stream: header, then per plane a start value and groups, each
+// group given as (code bits..., values...).
+struct SpbWriter {
+  core::BitWriter w;
+  SpbWriter(int width, int height) { w.put(static_cast<std::uint32_t>(width), 16), w.put(static_cast<std::uint32_t>(height), 16); }
+  void bits(std::uint32_t v, int n) { w.put(v, n); }
+  // A plane that stays 0: the start value, then groups of bit count 0.
+  void zero_plane(int groups) {
+    w.put(0, 8);
+    for (int i = 0; i < groups; ++i) w.put(0, 3);
+  }
+};
+
+TEST(Spb, TheSerpentineOfATwoByTwoPicture) {
+  SpbWriter s(2, 2);
+  s.bits(10, 8);                     // (0, 0)
+  s.bits(1, 3);                      // 3 bits per difference
+  s.bits(1, 3), s.bits(3, 3), s.bits(2, 3), s.bits(0, 3);  // +1 (1,0), +2 (1,1), -1 (0,1), dropped
+  s.zero_plane(1), s.zero_plane(1);
+  DibSurface p;
+  ASSERT_TRUE(decode::decode_spb(s.w.finish(), p));
+  EXPECT_EQ(px(p, 0, 0), 10u);
+  EXPECT_EQ(px(p, 1, 0), 11u);
+  EXPECT_EQ(px(p, 1, 1), 13u);
+  EXPECT_EQ(px(p, 0, 1), 12u);
+}
+
+TEST(Spb, BitCountsZeroShortAndAbsolute) {
+  // One row of 9: start 100, a group of count 0 (repeats), a group of
+  // 1-bit differences (code 7, then 0), a group of absolute values.
+  SpbWriter s(9, 1);
+  s.bits(100, 8);
+  s.bits(0, 3);                                             // 100 x 4
+  s.bits(7, 3), s.bits(0, 1);                               // 1 bit each: k=1 -> +1, k=0 -> 0
+  s.bits(1, 1), s.bits(0, 1), s.bits(1, 1), s.bits(1, 1);   // 101 101 102 103
+  s.zero_plane(2), s.zero_plane(2);
+  DibSurface p;
+  ASSERT_TRUE(decode::decode_spb(s.w.finish(), p));
+  const std::uint32_t expected[9] = {100, 100, 100, 100, 100, 101, 101, 102, 103};
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(px(p, x, 0), expected[x]) << x;
+  SpbWriter abs(5, 1);
+  abs.bits(1, 8);
+  abs.bits(6, 3);  // 8 bits: absolute
+  for (int v : {250, 3, 128, 77}) abs.bits(static_cast<std::uint32_t>(v), 8);
+  abs.zero_plane(1), abs.zero_plane(1);
+  ASSERT_TRUE(decode::decode_spb(abs.w.finish(), p));
+  EXPECT_EQ(px(p, 1, 0), 250u);
+  EXPECT_EQ(px(p, 4, 0), 77u);
+}
+
+TEST(Spb, OnePixelWideZeroSizedAndCutStreams) {
+  SpbWriter narrow(1, 3);
+  narrow.bits(50, 8);
+  narrow.bits(1, 3), narrow.bits(1, 3), narrow.bits(3, 3), narrow.bits(0, 3), narrow.bits(0, 3);  // +1, +2
+  narrow.zero_plane(1), narrow.zero_plane(1);
+  DibSurface p;
+  ASSERT_TRUE(decode::decode_spb(narrow.w.finish(), p));
+  EXPECT_EQ(px(p, 0, 0), 50u);  // a one-pixel row steps straight down
+  EXPECT_EQ(px(p, 0, 1), 51u);
+  EXPECT_EQ(px(p, 0, 2), 53u);
+
+  EXPECT_FALSE(decode::decode_spb(SpbWriter(0, 4).w.finish(), p));
+  EXPECT_FALSE(decode::decode_spb(SpbWriter(4, 0).w.finish(), p));
+  EXPECT_FALSE(decode::decode_spb(std::string("\x00\x02", 2), p));
+
+  SpbWriter cut(3, 1);
+  cut.bits(9, 8);
+  cut.bits(6, 3), cut.bits(40, 8);  // the group ends after its first value
+  ASSERT_TRUE(decode::decode_spb(cut.w.finish(), p));
+  EXPECT_EQ(px(p, 0, 0), 9u);
+  EXPECT_EQ(px(p, 1, 0), 40u);
+  EXPECT_EQ(px(p, 2, 0), 0u);  // the rest stays black
+}
+
+TEST(Spb, EncodedPicturesDecodeUnchanged) {
+  std::mt19937 rng(3);
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{13, 5}, std::pair{64, 48}}) {
+    DibSurface s;
+    s.create(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < 3 * w; ++x)  // smooth with jumps, so every bit count is used
+        s.row(y)[x] = static_cast<std::uint8_t>((rng() % 9 == 0) ? rng() : x * 3 + y + rng() % 5);
+    DibSurface back;
+    ASSERT_TRUE(decode::decode_spb(decode::encode_spb(s), back));
+    EXPECT_EQ(back.bits, s.bits) << w << "x" << h;
+  }
+}
+
+// ---------------------------------------------------------------- JPEG, PNG, GIF
+
+std::string make_jpeg(int w, int h, bool grey, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = static_cast<JDIMENSION>(w);
+  c.image_height = static_cast<JDIMENSION>(h);
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 100, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
+  for (int x = 0; x < w; ++x) row[3 * x] = r, row[3 * x + 1] = g, row[3 * x + 2] = b;
+  if (grey) std::fill(row.begin(), row.end(), r);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string out(reinterpret_cast<char*>(mem), size);
+  jpeg_destroy_compress(&c);
+  std::free(mem);
+  return out;
+}
+
+bool near(std::uint32_t a, std::uint32_t b) {
+  for (int k = 0; k < 24; k += 8)
+    if (std::abs(static_cast<int>((a >> k) & 255) - static_cast<int>((b >> k) & 255)) > 3) return false;
+  return true;
+}
+
+TEST(Jpeg, DecodesColourAndGreyAndSurvivesBrokenStreams) {
+  DibSurface s;
+  ASSERT_TRUE(decode::decode_jpeg(make_jpeg(17, 9, false, 200, 40, 90), s));
+  EXPECT_EQ(s.width, 17);
+  EXPECT_EQ(s.height, 9);
+  EXPECT_TRUE(near(px(s, 16, 8), 0xC8285A)) << std::hex << px(s, 16, 8);
+  ASSERT_TRUE(decode::decode_picture(make_jpeg(8, 8, true, 120, 0, 0), s));
+  EXPECT_TRUE(near(px(s, 3, 3), 0x787878)) << std::hex << px(s, 3, 3);
+  const std::string good = make_jpeg(32, 32, false, 1, 2, 3);
+  std::string garbage = good;
+  for (std::size_t i = 20; i < garbage.size(); i += 3) garbage[i] = static_cast<char>(0xFF);
+  decode::decode_jpeg(good.substr(0, good.size() / 2), s);  // whatever it gives, it returns
+  decode::decode_jpeg(garbage, s);
+  EXPECT_FALSE(decode::decode_jpeg("\xFF\xD8\xFF\xE0 not really", s));
+  EXPECT_FALSE(decode::decode_picture("plain text", s));
+}
+
+std::string make_png(int w, int h, const std::vector<std::uint8_t>& rgba) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+  std::string out(size, '\0');
+  png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
+TEST(Png, TheAlphaLayoutPutsEachCellsMaskBesideIt) {
+  // 4 x 1, two cells: (10,20,30 alpha 255) (40,50,60 alpha 0) | (70,80,90 alpha 128) (1,2,3 alpha 255)
+  const std::string file = make_png(4, 1, {10, 20, 30, 255, 40, 50, 60, 0, 70, 80, 90, 128, 1, 2, 3, 255});
+  DibSurface s;
+  ASSERT_TRUE(decode::decode_png(file, s, true, 2));
+  ASSERT_EQ(s.width, 8);
+  const std::uint32_t expected[8] = {0x0A141E, 0x28323C, 0x000000, 0xFFFFFF, 0x46505A, 0x010203, 0x7F7F7F, 0x000000};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(px(s, x, 0), expected[x]) << x;
+  ASSERT_TRUE(decode::decode_png(file, s, false, 2));
+  EXPECT_EQ(s.width, 4);
+  EXPECT_EQ(px(s, 2, 0), 0x46505Au);
+  EXPECT_FALSE(decode::decode_png(file.substr(0, 30), s, false, 1));
+}
+
+int write_gif(GifFileType* gif, const GifByteType* data, int n) {
+  static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
+  return n;
+}
+
+TEST(Gif, TheFirstImageWithItsTransparentColourBlack) {
+  std::string out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, write_gif, &error);
+  ASSERT_NE(gif, nullptr);
+  GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  EGifPutScreenDesc(gif, 3, 2, 2, 0, map);
+  GraphicsControlBlock gcb{0, false, 0, 2};
+  GifByteType ext[4];
+  EGifGCBToExtension(&gcb, ext);
+  EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+  EGifPutImageDesc(gif, 0, 0, 3, 2, false, nullptr);
+  GifPixelType rows[2][3] = {{0, 1, 2}, {2, 3, 0}};
+  EGifPutLine(gif, rows[0], 3);
+  EGifPutLine(gif, rows[1], 3);
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  DibSurface s;
+  ASSERT_TRUE(decode::decode_picture(out, s));
+  EXPECT_EQ(px(s, 0, 0), 0xFF0000u);
+  EXPECT_EQ(px(s, 1, 0), 0x00FF00u);
+  EXPECT_EQ(px(s, 2, 0), 0u);  // index 2 is transparent
+  EXPECT_EQ(px(s, 1, 1), 0x090909u);
+}
+
+}  // namespace
+}  // namespace zephel
