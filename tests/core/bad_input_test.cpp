@@ -44,7 +44,7 @@ TEST(BadInput, BrokenScripts) {
   for (const BadCase& c : cases) {
     testkit::TempDir game;
     game.write("0.txt", c.bytes);
-    auto r = run_zephel(game, "click 1 1\n");
+    auto r = run_zephel(game, "wait 1000\nclick 1 1\n");
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
     if (!c.report.empty()) {
       EXPECT_NE(r.err.find(c.report), std::string::npos) << c.what << "\n" << r.err;

@@ -184,14 +184,26 @@ TEST(Dispatch, CommandsNotBuiltYetSayWhichAndWhere) {
   EXPECT_NE(r.err.find("0.txt line:4"), std::string::npos) << r.err;
 }
 
+// A WAV file of a tenth of a second of silence.
+std::string tiny_wav() {
+  auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  const std::string data(1600, '\0');
+  return "RIFF" + u32(36 + static_cast<std::uint32_t>(data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
+         u32(8000) + u32(16000) + u16(2) + u16(16) + "data" + u32(static_cast<std::uint32_t>(data.size())) + data;
+}
+
 TEST(Dispatch, VoiceWords) {
   testkit::TempDir game;
   game.script("*define\ngame\n*start\nvhello\ndvbye:mvsong\nend\n");
+  game.write("voice/hello.wav", tiny_wav());
+  game.write("voice/bye.wav", tiny_wav());
+  game.write("voice/song.mp3", "");
   auto r = testkit::run_zephel(game, "", {"--audio-log", game.file("audio.log")});
   EXPECT_EQ(r.status, 0) << r.err;
   std::string log = game.read("audio.log");
-  EXPECT_NE(log.find("voice\\hello.wav"), std::string::npos) << log;
-  EXPECT_NE(log.find("voice\\bye.wav"), std::string::npos) << log;
+  EXPECT_NE(log.find("wave voice\\hello.wav"), std::string::npos) << log;
+  EXPECT_NE(log.find("ch0 voice\\bye.wav"), std::string::npos) << log;
   EXPECT_NE(log.find("voice\\song.mp3"), std::string::npos) << log;
 }
 

@@ -90,6 +90,26 @@ TEST(DebugTrace, DebugLogAppendsTheTraceOfEachCommand) {
   EXPECT_NE(r.err.find("0.txt line:7 命令:end\r\n> end"), std::string::npos) << r.err;
 }
 
+TEST(DebugTrace, ALongLineIsCutToTheBoxSize) {
+  std::string line = "debuglog 1";
+  for (int i = 0; i < 400; ++i) line += ":debuglog 1";
+  testkit::TempDir game;
+  game.script("*define\ncreatedebugwindow\ngame\n*start\n" + line + ":end\n");
+  auto r = testkit::run_zephel(game);
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  const std::string log = game.read("debuglog.txt");
+  const std::string head = "0.txt line:5 ";
+  std::size_t blocks = 0;
+  for (std::size_t at = log.find(head); at != std::string::npos; ++blocks) {
+    std::size_t next = log.find(head, at + 1);
+    std::size_t size = (next == std::string::npos ? log.size() : next) - at;
+    EXPECT_LE(size, 999u + 2) << blocks;  // the box's 999 bytes and the line end
+    EXPECT_GT(size, 900u) << blocks;      // and as much of the line as fits
+    at = next;
+  }
+  EXPECT_EQ(blocks, 401u);
+}
+
 TEST(DebugTrace, NothingIsTracedWithoutTheWindow) {
   testkit::TempDir game;
   game.script("*define\ngame\n*start\ndebuglog 1\ndebuglog 1\nend\n");

@@ -15,7 +15,7 @@ namespace {
 using testkit::run_script;
 
 TEST(RunLoop, ShowsTextWithFullWidthNumbersAndEndsOnEnd) {
-  auto r = run_script("*define\ngame\n*start\n残り%1個@\nend\n", "click 1 1\n");
+  auto r = run_script("*define\ngame\n*start\n残り%1個@\nend\n", "wait 1000\nclick 1 1\n");
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.text.size(), 1u);
   EXPECT_EQ(r.text[0], "残り０個");
@@ -57,19 +57,58 @@ TEST(RunLoop, ElementsOfALine) {
       {"text after a command on its line", "debuglog 0あいう@\nend\n", {"あいう"}},
       {"a label line, then a command on it", "*here end\nあ@\n", {}},
       {"a line beginning with a digit is text", "12ab@\nend\n", {"12ab"}},
-      {"... with !", "!x@\nend\n", {"!x"}},
-      {"... with #", "#y@\nend\n", {"#y"}},
-      {"... with a double quote", "\"q\"@\nend\n", {"\"q\""}},
-      {"... with a double-byte character", "漢字@\nend\n", {"漢字"}},
+      {"a line beginning with a double-byte character", "漢字@\nend\n", {"漢字"}},
       {"a text line ends at its newline", "あ\nい@\nend\n", {"あ", "い"}},
-      {"{$1} is kept, $1 outside braces is replaced", "{$1}[$1]@\nend\n", {"{$1}[]"}},
-      {"!w%1 is passed on unchanged", "あ!w%1い!s%0@\nend\n", {"あ!w%1い!s%0"}},
   };
   for (const ShownCase& c : cases) {
-    auto r = testkit::run_script(game(c.body), "click 1 1\nclick 1 1\n");
+    auto r = testkit::run_script(game(c.body), "wait 1000\nclick 1 1\nwait 1000\nclick 1 1\n");
     EXPECT_EQ(r.status, 0) << c.what << r.err;
     EXPECT_EQ(r.text, c.shown) << c.what;
   }
+}
+
+TEST(RunLoop, WhatALineBeginsWithDecidesTextOrCommand) {
+  // Text is refused in the define block, so the report tells text apart.
+  const char* const text_starts[] = {"12", "!x", "#y", "\"q\"", "漢字", ">x", "[x", "{x}", "%1",
+                                     "$1", "@", "\\", "ｱ", "\x7f"};
+  for (const char* start : text_starts) {
+    auto r = testkit::run_script(std::string("*define\n") + start + "\ngame\n");
+    EXPECT_EQ(r.status, 2) << start;
+    EXPECT_NE(r.err.find("定義ブロックエラー\n*defineブロックには、表示文はおけません。"), std::string::npos)
+        << start << r.err;
+  }
+  for (const char* command : {"game", "GAME", "_game", "\t game"}) {
+    auto r = testkit::run_script(std::string("*define\n") + command + "\n*start\nend\n");
+    EXPECT_EQ(r.status, 0) << command << r.err;
+  }
+}
+
+TEST(RunLoop, VariablesInsideBracesAreLeftToTheDisplay) {
+  // {$1,...} and {%2,...} assign when shown; $1 and %2 outside braces are
+  // replaced while the line is read, before those assignments.
+  inproc::Game g;
+  g.dir.script(game("{$1,いろ,%2,5}$1%2@\nend\n"));
+  g.input = "wait 1000\nclick 1 1\n";
+  auto r = g.run([](Engine& e) {
+    e.vars.str[1] = "XY";
+    e.vars.num[2] = 3;
+  });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.text, std::vector<std::string>{"XY３"});
+  EXPECT_EQ(testkit::utf8(g.engine().vars.str[1]), "いろ");
+  EXPECT_EQ(g.engine().vars.num[2], 5);
+}
+
+TEST(RunLoop, InlineWaitsKeepTheirVariables) {
+  // `!w%1` reaches the display as written: no full-width digits appear.
+  inproc::Game g;
+  g.dir.script(game("あ!w%1い!d%1う!s%1え@\nend\n"));
+  g.input = "wait 1000\nclick 1 1\n";
+  auto r = g.run([](Engine& e) { e.vars.num[1] = 1; });
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string shown;
+  for (const std::string& t : r.text) shown += t;
+  EXPECT_EQ(shown.find("１"), std::string::npos) << shown;
 }
 
 TEST(RunLoop, VariablesInTextBecomeFullWidthNumbers) {
@@ -83,7 +122,7 @@ TEST(RunLoop, VariablesInTextBecomeFullWidthNumbers) {
   for (const auto& [value, shown] : cases) {
     inproc::Game g;
     g.dir.script(game("残り%1個@\nend\n"));
-    g.input = "click 1 1\n";
+    g.input = "wait 1000\nclick 1 1\n";
     auto r = g.run([v = value](Engine& e) { e.vars.num[1] = v; });
     EXPECT_EQ(r.status, 0) << value << r.err;
     EXPECT_EQ(r.text, std::vector<std::string>{shown}) << value;
@@ -92,11 +131,11 @@ TEST(RunLoop, VariablesInTextBecomeFullWidthNumbers) {
 
 TEST(RunLoop, StringVariablesInText) {
   inproc::Game g;
-  g.dir.script(game("名前は$1です。{$1}@\nend\n"));
-  g.input = "click 1 1\n";
+  g.dir.script(game("名前は$1です。@\nend\n"));
+  g.input = "wait 1000\nclick 1 1\n";
   auto r = g.run([](Engine& e) { e.vars.str[1] = testkit::sjis("太郎"); });
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.text, std::vector<std::string>{"名前は太郎です。{$1}"});
+  EXPECT_EQ(r.text, std::vector<std::string>{"名前は太郎です。"});
 }
 
 TEST(RunLoop, TextInTheDefineBlockIsAnError) {
@@ -149,7 +188,7 @@ TEST(RunLoop, PassingMarksReadText) {
 TEST(RunLoop, EnglishLinesArePaddedToAnEvenLength) {
   inproc::Game g;
   g.dir.script(game(">Hello@>Hi\\\nend\n"));
-  g.input = "click 1 1\nclick 1 1\n";
+  g.input = "wait 1000\nclick 1 1\nwait 1000\nclick 1 1\n";
   auto r = g.run([](Engine& e) { e.text.english_mode = true; });
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.text, (std::vector<std::string>{"Hello ", "Hi"}));
@@ -158,7 +197,7 @@ TEST(RunLoop, EnglishLinesArePaddedToAnEvenLength) {
 TEST(RunLoop, PageTagModePadsLinesAndStopsAtWaits) {
   inproc::Game g;
   g.dir.script(game("あい\nう@え\\\nend\n"));
-  g.input = "click 1 1\nclick 1 1\n";
+  g.input = "wait 1000\nclick 1 1\nwait 1000\nclick 1 1\n";
   auto r = g.run([](Engine& e) {
     e.text.page_tag_mode = true;
     e.text.chars_per_line = 5;
@@ -172,7 +211,7 @@ TEST(RunLoop, LinePageAppendsAPageWait) {
   for (bool click : {true, false}) {
     inproc::Game g;
     g.dir.script(game("あ\nend\n"));
-    if (click) g.input = "click 1 1\n";
+    if (click) g.input = "wait 1000\nclick 1 1\n";
     auto r = g.run([](Engine& e) { e.text.linepage = true; });
     EXPECT_EQ(r.status, click ? 0 : 3) << r.err;
   }
@@ -195,11 +234,15 @@ TEST(RunLoop, FullWidthBracketsBecomeATagForGood) {
 }
 
 TEST(RunLoop, ALineLongerThanTheBufferIsRefused) {
-  // 754 bytes of text fit (the '@' counts); one more is refused.
-  const std::string fits(753, '1'), over(754, '1');
-  auto ok = testkit::run_script(game(fits + "@\nend\n"), "click 1 1\n");
+  // 754 bytes of text fit (the waits count); one more is refused. Page
+  // waits keep the text inside the window.
+  const std::string part(300, '1'), last(151, '1'), over(754, '1');
+  auto ok = testkit::run_script(game(part + "\\" + part + "\\" + last + "@\nend\n"),
+                                "wait 100000\nclick 1 1\nwait 100000\nclick 1 1\nwait 100000\nclick 1 1\n");
   EXPECT_EQ(ok.status, 0) << ok.err;
-  EXPECT_EQ(ok.text, std::vector<std::string>{fits});
+  std::string shown;
+  for (const std::string& t : ok.text) shown += t;
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '1'), 751);
   for (const std::string& body : {over + "@\nend\n", over + "1\nend\n", "$1 " + over + "1\n"}) {
     auto r = testkit::run_script(game(body));
     EXPECT_EQ(r.status, 2);

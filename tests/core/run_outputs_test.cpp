@@ -52,14 +52,14 @@ TEST(RunOutputs, ExitStatuses) {
   const StatusCase cases[] = {
       {"end", kHead + "end\n", "", {}, 0, {}},
       {"a script error", kHead + "xyz\n", "", {}, 2, {}},
-      {"input used up while waiting", kHead + "あ@い@\nend\n", "click 1 1\n", {}, 3, {"あ", "い"}},
+      {"input used up while waiting", kHead + "あ@い@\nend\n", "wait 1000\nclick 1 1\n", {}, 3, {"あ", "い"}},
       {"a click that falls due later", kHead + "あ@\nend\n", "wait 5000\nclick 1 1\n", {}, 0, {"あ"}},
       {"--max-ms ran out", kHead + "あ@\nend\n", "wait 5000\nclick 1 1\n", {"--max-ms", "1000"}, 4, {"あ"}},
       {"--auto-click", kHead + "あ@い\\う@\nend\n", "", {"--auto-click", "50"}, 0, {"あ", "い", "う"}},
-      {"--auto-click after the input", kHead + "あ@い@\nend\n", "click 1 1\n", {"--auto-click", "9"}, 0,
+      {"--auto-click after the input", kHead + "あ@い@\nend\n", "wait 1000\nclick 1 1\n", {"--auto-click", "9"}, 0,
        {"あ", "い"}},
       {"right clicks do not pass a click wait", kHead + "あ@\nend\n", "rclick\nmclick 3 4\n", {}, 3, {"あ"}},
-      {"Return passes a click wait", kHead + "あ@\nend\n", "key RETURN\n", {}, 0, {"あ"}},
+      {"Return passes a click wait", kHead + "あ@\nend\n", "wait 1000\nkey RETURN\n", {}, 0, {"あ"}},
   };
   for (const StatusCase& c : cases) {
     auto r = run_script(c.script, c.input, c.extra);
@@ -120,7 +120,7 @@ TEST(RunOutputs, DumpFramesWritesNumberedPictures) {
   game.script(";mode400\n" + kHead + "あ@\nend\n");
   std::string frames = game.file("frames");
   // Frames are presented while the engine waits.
-  auto r = run_zephel(game, "wait 100\nclick 1 1\n", {"--dump-frames", frames});
+  auto r = run_zephel(game, "wait 100\nwait 1000\nclick 1 1\n", {"--dump-frames", frames});
   EXPECT_EQ(r.status, 0) << r.err;
   PngSize s = png_size(frames + "/frame_000000.png");
   EXPECT_TRUE(s.ok);

@@ -29,7 +29,7 @@ TEST(Zscript, RoundTripAndRunAsScrambledScript) {
     ASSERT_EQ(zscript("unscramble " + game.file(name) + " " + work.file("back.txt")), 0) << name;
     EXPECT_EQ(work.read("back.txt"), plain) << name;
 
-    auto r = testkit::run_zephel(game, "click 1 1\n");
+    auto r = testkit::run_zephel(game, "wait 1000\nclick 1 1\n");
     EXPECT_EQ(r.status, 2) << name << r.err;  // the CR after *define starts a text line
     EXPECT_NE(r.err.find("*defineブロックには、表示文はおけません。"), std::string::npos) << r.err;
   }
@@ -39,7 +39,7 @@ TEST(Zscript, ScrambledGameRunsToItsEnd) {
   testkit::TempDir work, game;
   work.write("plain.txt", testkit::sjis("*define\ngame\n*start\n文字@\nend\n"));
   ASSERT_EQ(zscript("scramble " + work.file("plain.txt") + " " + game.file("tarvek.dat")), 0);
-  auto r = testkit::run_zephel(game, "click 1 1\n");
+  auto r = testkit::run_zephel(game, "wait 1000\nclick 1 1\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.text, std::vector<std::string>{"文字"});
 }
