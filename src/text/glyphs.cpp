@@ -88,7 +88,42 @@ GlyphFont make_glyph_font(GlyphState& g, std::string face_utf8, int glyph_w, int
   return f;
 }
 
-void assign_font_key(GlyphState& g, GlyphFont& f) { f.key = font_id(g, f.spec) & 0xFFFFFF; }
+GlyphFont make_plain_font(GlyphState& g, std::string face_utf8, int glyph_w, int glyph_h, bool bold) {
+  GlyphFont f;
+  f.glyph_w = clamp_glyph(glyph_w);
+  f.glyph_h = clamp_glyph(glyph_h);
+  f.bold = bold;
+  f.spec.face = std::move(face_utf8);
+  f.spec.height = f.glyph_h;
+  f.spec.width = f.glyph_w / 2;
+  f.spec.bold = bold;
+  assign_font_key(g, f);
+  f.key |= 0x800000;  // never the key of a 3x font
+  return f;
+}
+
+const std::uint8_t* plain_cell_coverage(GlyphState& g, const GlyphFont& f, std::string_view cell) {
+  std::uint64_t key = cache_key(f, cell);
+  auto it = g.cache.index.find(key);
+  if (it != g.cache.index.end()) {
+    ++g.cache.hits;
+    return g.cache.pixels.data() + it->second;
+  }
+  ++g.cache.misses;
+  std::size_t size = static_cast<std::size_t>(f.glyph_w) * static_cast<std::size_t>(f.glyph_h);
+  if (g.cache.pixels.size() + size > kCacheLimit) {
+    g.cache.pixels.clear();
+    g.cache.index.clear();
+  }
+  auto offset = static_cast<std::uint32_t>(g.cache.pixels.size());
+  g.cache.pixels.resize(g.cache.pixels.size() + size, 0);
+  platform::GrayCanvas canvas{g.cache.pixels.data() + offset, f.glyph_w, f.glyph_h, f.glyph_w};
+  (g.source ? g.source : installed_source)(f.spec, cell, canvas, 0, 0);
+  g.cache.index.emplace(key, offset);
+  return g.cache.pixels.data() + offset;
+}
+
+void assign_font_key(GlyphState& g, GlyphFont& f) { f.key = font_id(g, f.spec) & 0x7FFFFF; }
 
 void ensure_work(std::vector<std::uint8_t>& work, int& work_w, int& work_h, int w, int h) {
   if (work_w >= w && work_h >= h) return;

@@ -16,6 +16,11 @@ int clamp_glyph(int v);
 GlyphFont make_glyph_font(GlyphState& g, std::string face_utf8, int glyph_w, int glyph_h, bool bold,
                           bool vertical);
 
+// The font of menu text drawn plainly (styles 1 and 2): the glyph size
+// itself, and its coverage as the rasteriser gives it (no 3x filter).
+GlyphFont make_plain_font(GlyphState& g, std::string face_utf8, int glyph_w, int glyph_h, bool bold);
+const std::uint8_t* plain_cell_coverage(GlyphState& g, const GlyphFont& f, std::string_view cell);
+
 // Gives the font its part of the glyph cache's key (after its spec changed).
 void assign_font_key(GlyphState& g, GlyphFont& f);
 

@@ -233,3 +233,78 @@ TEST(DisplayWaits, AnAutomaticWaitInTheLastLinesBecomesAPageWait) {
 
 }  // namespace
 }  // namespace zephel
+
+namespace zephel {
+namespace {
+
+TEST(DrawString, CellsPixelsAndLineBreaks) {
+  TextRig rig;
+  int column = 20, row = 1;
+  int last = text::draw_string(rig.e(), testkit::sjis("あい うえお"), column, row, 0x00FF00);
+  auto p = rig.positions();
+  ASSERT_EQ(p.size(), 5u);
+  EXPECT_EQ(p[0], at(20, 1));
+  EXPECT_EQ(p[2], at(22, 1));  // the blank takes no cell
+  EXPECT_EQ(p[3], at(0, 2));
+  EXPECT_EQ(last, 2);
+  EXPECT_EQ(column, 0);
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(rig.cells[0].rgb, 0x00FF00u);
+  rig.cells.clear();
+  column = -100;  // pixels
+  row = -50;
+  text::draw_string(rig.e(), testkit::sjis("かき"), column, row, 0xFFFFFF);
+  EXPECT_EQ(rig.positions(), (std::vector<std::string>{"100,50", "126,50"}));
+}
+
+TEST(DrawString, KeepsKinsokuGroupsTogether) {
+  TextRig rig;
+  int column = 21, row = 0;
+  text::draw_string(rig.e(), testkit::sjis("あい。"), column, row, 0xFFFFFF);
+  auto p = rig.positions();
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[1], at(0, 1));
+  EXPECT_EQ(p[2], at(1, 1));
+}
+
+TEST(TextWindowDrawing, TheColourTintsTheScene) {
+  struct Case {
+    std::int32_t colour;
+    std::uint8_t expect;  // a white scene pixel inside the window
+  };
+  const Case cases[] = {{0x999999, 153}, {0xFFFFFF, 255}, {0x000000, 0}};
+  for (const Case& c : cases) {
+    TextRig rig;
+    Engine& e = rig.e();
+    e.text.window.colour = c.colour;
+    e.text.window_drawn = true;
+    graphics::DibSurface target;
+    target.create(640, 480);
+    std::fill(target.bits.begin(), target.bits.end(), 255);
+    text::draw_text_window(e, target, graphics::ClipRect{0, 0, 639, 479});
+    EXPECT_EQ(target.row(100)[300], c.expect) << std::hex << c.colour;
+    EXPECT_TRUE(e.text.window_shown);
+  }
+}
+
+TEST(TextWindowDrawing, TheTextLayerIsLaidOverTheBackground) {
+  TextRig rig;
+  Engine& e = rig.e();
+  e.text.window.shadow = false;
+  rig.show("あ");
+  graphics::DibSurface target;
+  target.create(640, 480);
+  e.text.window_drawn = true;
+  text::draw_text_window(e, target, graphics::ClipRect{0, 0, 639, 479});
+  // The synthetic glyph is a solid block in the middle of the cell.
+  EXPECT_EQ(target.row(16 + 13)[3 * (21 + 13)], 255);
+  EXPECT_EQ(target.row(16 + 13)[3 * (21 + 40)], 0);
+  e.text.text_hidden = true;
+  graphics::DibSurface hidden;
+  hidden.create(640, 480);
+  text::draw_text_window(e, hidden, graphics::ClipRect{0, 0, 639, 479});
+  EXPECT_EQ(hidden.row(16 + 13)[3 * (21 + 13)], 0);
+}
+
+}  // namespace
+}  // namespace zephel
