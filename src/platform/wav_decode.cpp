@@ -22,18 +22,11 @@ void put32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// Files written by careless tools: the format and data chunks are found by a
-// byte scan, every length checked against the bytes really there, and a
-// well-formed file is built from them. Nothing without both chunks.
-std::optional<std::string> rebuild_by_scan(std::string_view b) {
-  std::size_t fmt = b.find("fmt ");
-  if (fmt == std::string_view::npos || b.size() - fmt < 8) return std::nullopt;
-  std::uint32_t fmt_len = le32(b, fmt + 4);
-  if (fmt_len < 16 || fmt_len > b.size() - fmt - 8) return std::nullopt;
-  std::size_t data = b.find("data", fmt + 8 + fmt_len);
-  if (data == std::string_view::npos || b.size() - data < 8) return std::nullopt;
-  std::uint64_t data_len = le32(b, data + 4);
-  data_len = std::min<std::uint64_t>(data_len, b.size() - data - 8);
+// A well-formed file of the format and data chunks alone, every length
+// checked against the bytes really there: SDL never sees a declared size
+// that the file does not hold (it would allocate it).
+std::string rebuild(std::string_view b, std::size_t fmt, std::uint32_t fmt_len, std::size_t data,
+                    std::uint64_t data_len) {
   std::string out = "RIFF";
   put32(out, static_cast<std::uint32_t>(4 + 8 + fmt_len + (fmt_len & 1) + 8 + data_len));
   out += "WAVEfmt ";
@@ -44,6 +37,40 @@ std::optional<std::string> rebuild_by_scan(std::string_view b) {
   put32(out, static_cast<std::uint32_t>(data_len));
   out.append(b.substr(data + 8, static_cast<std::size_t>(data_len)));
   return out;
+}
+
+// The chunks of a RIFF file, walked by their lengths.
+std::optional<std::string> rebuild_by_chunks(std::string_view b) {
+  if (b.size() < 12 || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE") return std::nullopt;
+  std::size_t fmt = 0, pos = 12;
+  std::uint32_t fmt_len = 0;
+  while (b.size() - pos >= 8) {
+    std::string_view id = b.substr(pos, 4);
+    std::uint64_t len = le32(b, pos + 4), room = b.size() - pos - 8;
+    if (id == "fmt ") {
+      if (len < 16 || len > room) return std::nullopt;
+      fmt = pos;
+      fmt_len = static_cast<std::uint32_t>(len);
+    } else if (id == "data") {
+      if (fmt_len == 0) return std::nullopt;
+      return rebuild(b, fmt, fmt_len, pos, std::min(len, room));  // a cut file keeps what it has
+    }
+    pos += 8 + static_cast<std::size_t>(std::min(len + (len & 1), room));
+  }
+  return std::nullopt;
+}
+
+// Files written by careless tools: the format and data chunks found by a
+// byte scan, as the engine always found them. Nothing without both.
+std::optional<std::string> rebuild_by_scan(std::string_view b) {
+  std::size_t fmt = b.find("fmt ");
+  if (fmt == std::string_view::npos || b.size() - fmt < 8) return std::nullopt;
+  std::uint32_t fmt_len = le32(b, fmt + 4);
+  if (fmt_len < 16 || fmt_len > b.size() - fmt - 8) return std::nullopt;
+  std::size_t data = b.find("data", fmt + 8 + fmt_len);
+  if (data == std::string_view::npos || b.size() - data < 8) return std::nullopt;
+  std::uint64_t data_len = std::min<std::uint64_t>(le32(b, data + 4), b.size() - data - 8);
+  return rebuild(b, fmt, fmt_len, data, data_len);
 }
 
 struct Loaded {
@@ -69,6 +96,7 @@ std::optional<WavPcm> convert(const Loaded& w) {
   std::uint64_t frames = w.len / bytes_per_frame;
   if (frames * kAudioRate / static_cast<std::uint64_t>(w.spec.freq) > kMaxFrames) return std::nullopt;
   std::size_t len = static_cast<std::size_t>(frames * bytes_per_frame);
+  if (len == 0) return out;  // a sound of no frames: it opens and ends at once
   if (w.spec.format == AUDIO_S16SYS && w.spec.channels == 2) {
     out.samples.resize(len / 2);
     std::memcpy(out.samples.data(), w.buf, len);
@@ -83,8 +111,8 @@ std::optional<WavPcm> convert(const Loaded& w) {
   cvt.len = static_cast<int>(len);
   if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return std::nullopt;
   std::size_t out_len = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : len;
-  out.samples.resize(out_len / 4 * 2);
-  std::memcpy(out.samples.data(), work.data(), out.samples.size() * 2);
+  out.samples.resize(std::min(out_len, work.size()) / 4 * 2);
+  if (!out.samples.empty()) std::memcpy(out.samples.data(), work.data(), out.samples.size() * 2);
   return out;
 }
 
@@ -92,8 +120,7 @@ void set_lenient_hints() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Old game files carry wrong RIFF and fact sizes; search the whole file.
-  SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "maximum");
+  // The rebuilt files are exact, but a fact chunk is never trusted.
   SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "ignore");
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "dropframe");
 }
@@ -103,11 +130,10 @@ void set_lenient_hints() {
 std::optional<WavPcm> decode_wav(std::string_view bytes) {
   if (bytes.size() > 0x7FFFFFFF) return std::nullopt;
   set_lenient_hints();
+  auto clean = rebuild_by_chunks(bytes);
+  if (!clean) clean = rebuild_by_scan(bytes);
   Loaded w;
-  if (!load(bytes, w)) {
-    auto rebuilt = rebuild_by_scan(bytes);
-    if (!rebuilt || !load(*rebuilt, w)) return std::nullopt;
-  }
+  if (!clean || !load(*clean, w)) return std::nullopt;
   return convert(w);
 }
 

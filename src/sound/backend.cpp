@@ -1,7 +1,9 @@
 // The backend's life, the sound log, the mixer's events and shared rules.
 #include "sound/backend.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "core/engine.h"
 #include "core/error.h"
@@ -110,20 +112,37 @@ void sync(Engine& e) {
 // ---- shared rules
 
 bool skipping(Engine& e) { return e.input.skip_mode; }
-bool quiet_missing(Engine& e) { return e.sound.quiet_missing; }
+bool quiet_missing(Engine& e) { return e.archive.quiet_missing; }
 bool library_mode(Engine& e) {
   return e.sound.library == LibraryMode::Full || e.sound.library == LibraryMode::Basic;
 }
 
 std::optional<Bytes> find_bytes(Engine& e, std::string_view name) {
   if (name.empty()) return std::nullopt;
-  auto bytes = archive::read_resource(e, name);
+  auto stream = archive::open_resource(e, name);
+  if (!stream) return std::nullopt;
+  auto bytes = stream->read_all();
   if (!bytes) return std::nullopt;
   return std::make_shared<const std::string>(std::move(*bytes));
 }
 
 void report_missing(Engine& e, std::string_view name) {
   core::report_error(e, "ロードエラー", "ファイル" + std::string(name) + "を開けません。");
+}
+
+bool skip_for_plugin(Engine& e, std::string_view ext) {
+  for (const std::string& reg : e.archive.sound_plugins) {
+    std::size_t bar = reg.find('|');
+    if (bar == std::string::npos || reg.compare(0, bar, ext) != 0) continue;
+    static std::vector<std::string> told;
+    if (std::find(told.begin(), told.end(), reg) == told.end()) {
+      told.push_back(reg);
+      std::fprintf(stderr, "zephel: the sound plug-in %s for .%.*s files is not supported; those sounds are skipped\n",
+                   e.platform.to_utf8(reg.substr(bar + 1)).c_str(), static_cast<int>(ext.size()), ext.data());
+    }
+    return true;
+  }
+  return false;
 }
 
 std::string extension(std::string_view name, bool first_dot) {
@@ -155,8 +174,9 @@ int fade_time(Engine& e, int ms) {
   return ms;
 }
 
-std::unique_ptr<Voice> make_voice(Engine& e, std::string_view name, const Bytes& bytes, bool midi_loop) {
-  MidiSynth* synth = sniff(*bytes, name) == Format::Midi ? &midi_synth(e) : nullptr;
+std::unique_ptr<Voice> make_voice(Engine& e, std::string_view name, const Bytes& bytes, bool midi,
+                                  bool midi_loop) {
+  MidiSynth* synth = midi && sniff(*bytes, name) == Format::Midi ? &midi_synth(e) : nullptr;
   Decoded d = decode(bytes, name, synth, midi_loop);
   if (!d.ok()) {
     log_event(e, "fail " + std::string(name));

@@ -20,8 +20,9 @@ namespace zephel::sound {
 
 class Backend {
  public:
-  Mixer mixer;
+  // Declared first so that it goes last: the mixer's MIDI voices play on it.
   std::unique_ptr<MidiSynth> synth;  // made on the first MIDI file
+  Mixer mixer;
   std::vector<MixEvent> events;      // scratch for sync()
 };
 
@@ -45,12 +46,17 @@ std::string slot_name(int slot);
 
 // ---- shared rules
 bool skipping(Engine& e);
-bool quiet_missing(Engine& e);
+bool quiet_missing(Engine& e);  // noloaderror
 bool library_mode(Engine& e);  // either playback library
-// The file's bytes, a loose file first, then the archives.
+// The file's bytes: a loose file, else the ZP2 archives, else the ZPA
+// archives. Sounds are read in memory, so no temporary files are needed.
 std::optional<Bytes> find_bytes(Engine& e, std::string_view name);
 // "ファイル%sを開けません。" under "ロードエラー" (fatal).
 [[noreturn]] void report_missing(Engine& e, std::string_view name);
+// A file of this extension needs a sound decompression plug-in: when the
+// game registered one, says once that it cannot run here and returns true
+// (the sound is skipped); false when none is registered.
+bool skip_for_plugin(Engine& e, std::string_view ext);
 // Extension after the last (or first) '.', lower-cased.
 std::string extension(std::string_view name, bool first_dot = false);
 // (p)file: the loop point text and the rest; false without one.
@@ -60,7 +66,10 @@ double loop_point_seconds(std::string_view text);
 int fade_time(Engine& e, int ms);
 
 // A new voice from decoded bytes; null when they cannot be decoded.
-std::unique_ptr<Voice> make_voice(Engine& e, std::string_view name, const Bytes& bytes, bool midi_loop = false);
+// MIDI is played only by the MIDI player (`midi`), which owns the one
+// synthesiser; elsewhere a MIDI file does not decode.
+std::unique_ptr<Voice> make_voice(Engine& e, std::string_view name, const Bytes& bytes, bool midi = false,
+                                  bool midi_loop = false);
 
 // ---- the built-in Ogg playback library (library channels 0..199)
 bool lib_open(Engine& e, int c, std::string_view name);

@@ -27,14 +27,14 @@ bool loose_track(Engine& e, int n) {
 }
 
 // The number of tracks: the highest track that has a file. Loose files are
-// listed cheaply; archives are asked only above the highest loose one.
+// listed first; the archives are asked only above the highest loose one.
 int count_tracks(Engine& e) {
   int loose = 0;
   for (int n = 99; n >= 1 && loose == 0; --n)
     if (loose_track(e, n)) loose = n;
   for (int n = 99; n > loose; --n)
     for (const char* ext : kTrackExtensions)
-      if (archive::read_resource(e, track_file(n, ext))) return n;
+      if (archive::open_resource(e, track_file(n, ext))) return n;
   return loose;
 }
 

@@ -117,7 +117,7 @@ void dwave(Engine& e, int c, std::string_view name_in, bool loop) {
   }
   std::string ext = extension(name);
   if (ext != "wav" && ext != "ogg") {  // would need a decompression plug-in
-    if (quiet_missing(e) || e.sound.quiet_voices) return;
+    if (skip_for_plugin(e, ext) || quiet_missing(e) || e.sound.quiet_voices) return;
     report_missing(e, name);
   }
   if (load_channel(e, c, name, *bytes)) start_channel(e, c, loop);
@@ -130,7 +130,7 @@ void dwaveload(Engine& e, int c, std::string_view name) {
   if (name.empty() || !e.sound.sound_on || (skipping(e) && !e.sound.wave_demo)) return;
   auto bytes = find_bytes(e, name);
   if (!bytes || extension(name) != "wav") {
-    if (quiet_missing(e)) return;
+    if ((bytes && skip_for_plugin(e, extension(name))) || quiet_missing(e)) return;
     report_missing(e, name);
   }
   load_channel(e, c, name, *bytes);

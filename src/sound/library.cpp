@@ -45,7 +45,7 @@ void start(Engine& e, int c, bool loop, std::int64_t loop_frame) {
   if (!v) return;
   b.mixer.locked([&] {
     v->loop = loop;
-    v->loop_frame = loop_frame;
+    v->loop_frame.store(loop_frame);
     v->stream_loop.store(loop);
     v->playing = true;
   });

@@ -22,15 +22,19 @@ void play_midi(Engine& e, std::string_view name, bool loop) {
   auto bytes = find_bytes(e, name);
   // Another extension would need a decompression plug-in to make MIDI of it.
   if (!bytes || extension(name, true) != "mid") {
-    if (quiet_missing(e)) return;
+    if ((bytes && skip_for_plugin(e, extension(name, true))) || quiet_missing(e)) return;
     report_missing(e, name);
   }
   m.loop = loop;
-  auto v = make_voice(e, name, *bytes, loop);
+  auto v = make_voice(e, name, *bytes, true, loop);
   if (!v) return;  // no sound font, or not a MIDI file: silence
   Backend& b = backend(e);
   Voice* raw = b.mixer.install(kMidiSlot, std::move(v));
-  b.mixer.locked([&] { raw->playing = true; });  // the player repeats the file itself
+  b.mixer.locked([&] {
+    raw->loop = loop;  // a MIDI player repeats the file itself; other sounds loop here
+    raw->stream_loop.store(loop);
+    raw->playing = true;
+  });
   log_event(e, "play midi " + std::string(name) + (loop ? " loop" : " once"));
 }
 

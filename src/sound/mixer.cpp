@@ -119,7 +119,7 @@ void Mixer::feed(Voice& v) {
       continue;
     }
     // The end: a loop goes back to its start; a loop with nothing in it ends.
-    if (v.stream_loop.load(std::memory_order_relaxed) && !just_looped && v.stream->seek(v.loop_frame)) {
+    if (v.stream_loop.load(std::memory_order_relaxed) && !just_looped && v.stream->seek(v.loop_frame.load(std::memory_order_relaxed))) {
       just_looped = true;
       continue;
     }
@@ -233,7 +233,8 @@ int Mixer::read_frames(Voice& v, std::int16_t* dst, int want, bool& finished) {
     while (got < want) {
       if (v.pos >= v.length) {
         if (!v.loop || v.length == 0) { finished = true; break; }
-        v.pos = v.loop_frame < v.length ? std::max<std::int64_t>(v.loop_frame, 0) : 0;
+        std::int64_t from = v.loop_frame.load(std::memory_order_relaxed);
+        v.pos = from < v.length ? std::max<std::int64_t>(from, 0) : 0;
       }
       int n = static_cast<int>(std::min<std::int64_t>(want - got, v.length - v.pos));
       std::memcpy(dst + 2 * got, src + 2 * v.pos, static_cast<std::size_t>(n) * 4);

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <atomic>
+// <condition_variable> brings the clocks too; <chrono> itself does not
+// compile under the engine's CP932 execution character set.
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -63,7 +65,7 @@ struct Voice {
   Ring ring;
   std::atomic<bool> stream_done{false};
   std::atomic<bool> stream_loop{false};
-  std::int64_t loop_frame = 0;  // where a loop starts again
+  std::atomic<std::int64_t> loop_frame{0};  // where a loop starts again (the feeder reads it)
   std::int64_t length = 0;      // pcm frames
 
   // Changed by the main thread under the device lock and by the mixer.

@@ -28,7 +28,7 @@ void play_wave(Engine& e, std::string_view name, bool loop, bool voice) {
   auto bytes = find_bytes(e, name);
   // Anything but WAV would need a decompression plug-in.
   if (!bytes || extension(name) != "wav") {
-    if (quiet_missing(e)) return;
+    if ((bytes && skip_for_plugin(e, extension(name))) || quiet_missing(e)) return;
     report_missing(e, name);
   }
   e.sound.wave.name = std::string(name);

@@ -95,7 +95,6 @@ struct SoundState {
   bool music_ducked = false;  // library modes: lowered for a voice on channel 0
   bool quiet_voices = false;  // nodv (set by the shell's command)
   bool wave_demo = false;     // mode_wave_demo (set by the shell's command)
-  bool quiet_missing = false; // noloaderror (mirrored by its owner)
   bool delbgmvol = false;  // delbgmvol: the volume dialog hides music
   bool movie_playing = false;   // set by the movie player: ducking pauses
 
