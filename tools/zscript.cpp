@@ -33,7 +33,11 @@ int main(int argc, char** argv) {
   int key = -1;
   if (std::string(argv[i]) == "--key") {
     if (argc < 6) return usage();
-    key = std::atoi(argv[i + 1]) & 0xFF;
+    // Decimal, or hexadecimal with 0x; a key is one byte.
+    char* end = nullptr;
+    long k = std::strtol(argv[i + 1], &end, 0);
+    if (end == argv[i + 1] || *end != '\0' || k < 0 || k > 255) return usage();
+    key = static_cast<int>(k);
     i += 2;
   }
   if (argc - i != 2) return usage();

@@ -51,6 +51,10 @@ TEST(Zscript, KeysAndUsage) {
   EXPECT_EQ(work.read("out"), "@C");
   ASSERT_EQ(zscript("scramble " + work.file("in") + " " + work.file("x.dat")), 0);
   EXPECT_EQ(work.read("x.dat"), std::string("\xC5\xC6"));  // 0x84
+  ASSERT_EQ(zscript("scramble --key 0x84 " + work.file("in") + " " + work.file("hex")), 0);
+  EXPECT_EQ(work.read("hex"), std::string("\xC5\xC6"));
+  for (const char* key : {"256", "-1", "x", "12z"})
+    EXPECT_NE(zscript(std::string("scramble --key ") + key + " " + work.file("in") + " " + work.file("bad")), 0) << key;
   EXPECT_NE(zscript("scramble"), 0);
   EXPECT_NE(zscript("mangle " + work.file("in") + " " + work.file("out")), 0);
   EXPECT_NE(zscript("scramble " + work.file("missing") + " " + work.file("out")), 0);
