@@ -1,5 +1,6 @@
 #include "core/dispatch.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/readers.h"
+#include "core/sjis.h"
 #include "core/stop.h"
 
 namespace zephel::core {
@@ -23,8 +25,7 @@ void warn_partial(const CommandInfo& c) {
                static_cast<int>(c.missing.size()), c.missing.data());
 }
 
-bool run_builtin(Engine& e, std::string_view word, int define_phase) {
-  const CommandInfo* c = find_command(word);
+bool run_builtin(Engine& e, std::string_view word, const CommandInfo* c, int define_phase) {
   if (!c || (c->phase == Phase::Define && define_phase == 0)) return false;
   if (c->status == Status::NotBuilt)
     report_error(e, "エラー", "command \"" + std::string(word) + "\" is not built yet");
@@ -64,23 +65,107 @@ bool run_voice_word(Engine& e, std::string_view word) {
   return true;
 }
 
-}  // namespace
+std::string_view builtin_name(std::string_view word) {
+  if (!word.empty() && word[0] == '_') word.remove_prefix(1);  // `_goto` is always the built-in goto
+  return word;
+}
 
-void dispatch_command(Engine& e, std::string_view word, int define_phase) {
+void dispatch(Engine& e, std::string_view word, const CommandInfo* builtin, int define_phase) {
   if (e.input.reset_pending) {
     shell::reset(e);
     return;
   }
   if (e.debug.window_open) trace_command(e, word);
-  if (!word.empty() && word[0] == '_') {
-    word.remove_prefix(1);  // `_goto` is always the built-in goto
-  } else {
-    if (run_lua_command(e, word)) return;
-    if (flow::is_user_command(e, word)) return run_user_command(e, word);
+  bool underscore = !word.empty() && word[0] == '_';
+  word = builtin_name(word);
+  if (!underscore) {
+    if (!e.lua.commands.empty() && run_lua_command(e, word)) return;
+    if (!e.flow.user_commands.empty() && flow::is_user_command(e, word))
+      return run_user_command(e, word);
   }
-  if (run_builtin(e, word, define_phase)) return;
+  if (run_builtin(e, word, builtin, define_phase)) return;
   if (run_voice_word(e, word)) return;
   report_error(e, "構文エラー", "不正な命令\"" + std::string(word) + "\"です。");
+}
+
+// ---- the command word cache
+
+constexpr std::size_t kCacheSlots = 1024;  // direct-mapped by offset
+
+struct CachedWord {
+  const char* buffer = nullptr;                // the script buffer it was read from
+  std::int32_t offset = -1;
+  std::uint8_t length = 0;                     // bytes of the word in the script
+  char raw[CommandWord::kShort] = {};          // as written
+  char lower[CommandWord::kShort] = {};        // as read
+  const CommandInfo* builtin = nullptr;
+};
+
+// Only the interpreter's thread reads commands. The entries are a memo of
+// a pure function of the bytes at an offset, checked on every use.
+thread_local std::array<CachedWord, kCacheSlots> g_word_cache;
+
+bool word_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= '0' && c <= '9');
+}
+
+void skip_blanks_here(ScriptState& s) {
+  const char* b = s.buffer.data();
+  std::int32_t c = s.cursor;
+  while (b[c] == ' ' || b[c] == '\t') ++c;
+  s.cursor = c;
+}
+
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+CommandWord read_command_word(Engine& e) {
+  ScriptState& s = e.script;
+  skip_blanks_here(s);
+  std::int32_t start = s.cursor;
+  const char* p = s.ptr(start);
+  CachedWord& c = g_word_cache[static_cast<std::size_t>(start) % kCacheSlots];
+  CommandWord w;
+  if (c.buffer == s.buffer.data() && c.offset == start && same_bytes(c.raw, p, c.length) &&
+      !word_byte(p[c.length])) {
+    std::memcpy(w.short_text, c.lower, sizeof w.short_text);
+    w.length = c.length;
+    w.builtin = c.builtin;
+    s.cursor += c.length;
+    skip_blanks_here(s);
+    return w;
+  }
+  std::string text = read_token(e);
+  w.builtin = find_command(builtin_name(text));
+  std::size_t length = text.size();
+  if (length > CommandWord::kShort) {
+    w.long_text = std::move(text);
+    return w;
+  }
+  std::memcpy(w.short_text, text.data(), length);
+  w.length = length;
+  if (length > 0) {
+    c.buffer = s.buffer.data();
+    c.offset = start;
+    c.length = static_cast<std::uint8_t>(length);
+    std::memcpy(c.raw, p, length);
+    std::memcpy(c.lower, text.data(), length);
+    c.builtin = w.builtin;
+  }
+  return w;
+}
+
+void dispatch_command(Engine& e, std::string_view word, int define_phase) {
+  dispatch(e, word, find_command(builtin_name(word)), define_phase);
+}
+
+void dispatch_command(Engine& e, const CommandWord& word, int define_phase) {
+  dispatch(e, word.text(), word.builtin, define_phase);
 }
 
 void exec_word(Engine& e, std::string_view text) {

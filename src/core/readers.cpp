@@ -64,18 +64,27 @@ std::string read_literal(Engine& e) {
 
 void skip_blanks(Engine& e) {
   ScriptState& s = e.script;
-  while (s.here() == ' ' || s.here() == '\t') ++s.cursor;
+  const char* b = s.buffer.data();
+  std::int32_t c = s.cursor;
+  while (b[c] == ' ' || b[c] == '\t') ++c;
+  s.cursor = c;
 }
 
 std::string read_token(Engine& e) {
   skip_blanks(e);
   ScriptState& s = e.script;
-  std::string out;
-  while (is_word_byte(s.here(), out.empty())) {
-    out.push_back(ascii_lower(s.here()));
-    ++s.cursor;
-    if (out.size() > kMaxToken) report_error(e, "命令エラー", "長すぎるトークンです:" + out);
+  // Measure the word first and build the string once: every command word
+  // and alias goes through here.
+  const char* p = s.ptr(s.cursor);
+  std::size_t n = 0;
+  if (is_word_byte(p[0], true)) {
+    n = 1;
+    while (n <= kMaxToken && is_word_byte(p[n], false)) ++n;
   }
+  std::string out(p, n);
+  for (char& c : out) c = ascii_lower(c);
+  s.cursor += static_cast<std::int32_t>(n);
+  if (n > kMaxToken) report_error(e, "命令エラー", "長すぎるトークンです:" + out);
   skip_blanks(e);
   return out;
 }

@@ -32,6 +32,8 @@ struct Step {
   }
 
   void top_checks();
+  void mark_step_read();
+  void skip_run();
   void element();
   void command();
   void tag_line();
@@ -73,17 +75,41 @@ void Step::top_checks() {
     shell::reset(e);
     e.shell.reset_request = false;
   }
-  interaction::check_traps(e);
-  char c = s().here();
-  // Hook A takes only a newline as a line start (a CR does not count here).
-  std::int32_t p = s().cursor;
-  bool after_newline = p == 0 || s().at(p - 1) == '\n';
-  if (lua_text() && e.persist.save_point_armed && after_newline && c != '\0' && c != '\t' &&
-      c != ' ' && c != ':' && c != '~' && c != '*' && c != ';')
-    snapshot();
+  // Nothing armed: the trap check would do nothing (the common step).
+  if (e.input.trap.timer_armed || !e.input.trap.label.empty()) interaction::check_traps(e);
+  if (lua_text() && e.persist.save_point_armed) {
+    char c = s().here();
+    // Hook A takes only a newline as a line start (a CR does not count here).
+    std::int32_t p = s().cursor;
+    bool after_newline = p == 0 || s().at(p - 1) == '\n';
+    if (after_newline && c != '\0' && c != '\t' && c != ' ' && c != ':' && c != '~' && c != '*' &&
+        c != ';')
+      snapshot();
+  }
+  mark_step_read();
+}
+
+// The read-text marking of a step start at the cursor.
+inline void Step::mark_step_read() {
   bool had_bit = false;
   bool was_read = persistence::mark_read(e, s().cursor, had_bit);
   if (e.persist.kidoku_mode && !e.persist.kidoku.empty() && !was_read) e.input.skip_mode = false;
+}
+
+// A run of blanks and separators is one step per byte. When the checks at
+// the top of a step can do nothing (no reset asked for, no trap armed, no
+// Lua text handling), the rest of the run is taken in this step, each
+// offset marked as read as its own step would mark it.
+void Step::skip_run() {
+  if (e.shell.reset_request || e.input.trap.timer_armed || !e.input.trap.label.empty() ||
+      lua_text())
+    return;
+  for (;;) {
+    char c = s().here();
+    if (c != '\t' && c != '\n' && c != ' ' && c != ':' && c != '~') return;
+    mark_step_read();
+    ++s().cursor;
+  }
 }
 
 void Step::element() {
@@ -95,6 +121,7 @@ void Step::element() {
       report_error(e, "スクリプトエラー", "ファイルの終端に達しました。");
     case '\t': case '\n': case ' ': case ':': case '~':
       ++s().cursor;
+      skip_run();
       return;
     case '*':
       persistence::log_label(e, read_label_name(e));
@@ -117,10 +144,10 @@ void Step::element() {
 
 void Step::command() {
   ran_command = true;
-  std::string word = read_token(e);
+  CommandWord word = read_command_word(e);
   if (!e.persist.autosave_off && e.persist.save_point_armed) snapshot();
   dispatch_command(e, word, phase);
-  step_execution_pause(e);
+  if (e.debug.window_open) step_execution_pause(e);
 }
 
 void Step::flush_deferred_clear() {

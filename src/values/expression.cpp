@@ -16,30 +16,47 @@ namespace {
 
 constexpr int kMaxDigits = 18;
 
+// The readers' blank skipping, kept inline on this hot path.
+// (A local cursor: stores through the char buffer would make the compiler
+// reload the cursor at every byte.)
+inline void blanks(ScriptState& s) {
+  const char* b = s.buffer.data();
+  std::int32_t c = s.cursor;
+  while (b[c] == ' ' || b[c] == '\t') ++c;
+  s.cursor = c;
+}
+
 // ---- terms
 
 std::int32_t read_number(Engine& e) {
   ScriptState& s = e.script;
-  bool negative = s.here() == '-';
-  if (negative) ++s.cursor;  // the digits must follow at once; none gives 0
+  const char* b = s.buffer.data();
+  std::int32_t c = s.cursor;
+  bool negative = b[c] == '-';
+  if (negative) ++c;  // the digits must follow at once; none gives 0
   std::uint32_t v = 0;
-  std::int32_t start = s.cursor;
-  while (s.here() >= '0' && s.here() <= '9') {
-    if (s.cursor - start == kMaxDigits)
-      report_error(e, "構文エラー",
-                   "数字が長すぎます。:" + std::string(s.ptr(start), kMaxDigits));
-    v = v * 10 + static_cast<std::uint32_t>(s.here() - '0');  // wraps, as 32-bit arithmetic
-    ++s.cursor;
+  std::int32_t start = c;
+  while (b[c] >= '0' && b[c] <= '9') {
+    if (c - start == kMaxDigits) {
+      s.cursor = c;
+      report_error(e, "構文エラー", "数字が長すぎます。:" + std::string(b + start, kMaxDigits));
+    }
+    v = v * 10 + static_cast<std::uint32_t>(b[c] - '0');  // wraps, as 32-bit arithmetic
+    ++c;
   }
   if (negative) v = 0u - v;
-  skip_blanks(e);
+  while (b[c] == ' ' || b[c] == '\t') ++c;
+  s.cursor = c;
   return static_cast<std::int32_t>(v);
 }
 
 std::int32_t read_variable(Engine& e) {
   ++e.script.cursor;  // '%'
-  int n = values::read_num_var_number(e);
-  skip_blanks(e);
+  // `%` and digits is the usual form: the number is read here at once.
+  char c = e.script.here();
+  std::int32_t number = c >= '0' && c <= '9' ? read_number(e) : read_int_term(e);
+  int n = values::checked_num_index(e, number);
+  blanks(e.script);
   std::int32_t v = e.vars.num[static_cast<std::size_t>(n)];
   if (e.debug.window_open)
     trace_value(e, "数字変数%" + std::to_string(n) + "へアクセス：値" + std::to_string(v));
@@ -113,9 +130,19 @@ bool is_mod_operator(const ScriptState& s) {
          (p[2] == 'd' || p[2] == 'D') && (p[3] == ' ' || p[3] == '\t' || p[3] == '\n');
 }
 
-void tokenise(Engine& e, TokenList& out) {
+// Bytes where the tokeniser goes on (or reports) rather than ending the
+// expression: parentheses, operators, `mod ` and the script's end.
+bool continues_expression(const ScriptState& s) {
+  switch (s.here()) {
+    case '\0': case '(': case ')': case '+': case '-': case '*': case '/': return true;
+    default: return is_mod_operator(s);
+  }
+}
+
+// Reads tokens into `out`; `operand_expected` is false when `out` already
+// ends with an operand.
+void tokenise(Engine& e, TokenList& out, bool operand_expected) {
   ScriptState& s = e.script;
-  bool operand_expected = true;
   int depth = 0;
   auto binary = [&](Kind k, int width) {
     if (operand_expected) bad_expression(e);
@@ -124,7 +151,7 @@ void tokenise(Engine& e, TokenList& out) {
     operand_expected = true;
   };
   for (;;) {
-    skip_blanks(e);
+    blanks(s);
     char c = s.here();
     switch (c) {
       case '\0': return;
@@ -212,6 +239,8 @@ std::int32_t apply(Engine& e, Kind k, std::int32_t a, std::int32_t b) {
   }
 }
 
+std::int32_t finish(Engine& e, TokenList& tokens);
+
 std::int32_t evaluate(Engine& e, TokenList& postfix) {
   TokenList stack;
   for (int i = 0; i < postfix.size(); ++i) {
@@ -235,7 +264,7 @@ std::int32_t evaluate(Engine& e, TokenList& postfix) {
 }  // namespace
 
 std::int32_t read_int_term(Engine& e) {
-  skip_blanks(e);
+  blanks(e.script);
   char c = e.script.here();
   switch (c) {
     case '?': return read_array_element(e);
@@ -250,12 +279,35 @@ std::int32_t read_int_term(Engine& e) {
 }
 
 std::int32_t read_int_arg(Engine& e) {
+  ScriptState& s = e.script;
+  // The usual argument is one term followed by a byte that cannot go on
+  // with an expression: take it without the token machinery. (The first
+  // byte must begin an operand, and the byte after it be neither an
+  // operator nor a parenthesis, exactly where tokenise would stop.)
+  blanks(s);
+  if (!continues_expression(s)) {
+    std::int32_t v = read_int_term(e);
+    blanks(s);
+    if (!continues_expression(s)) return v;
+    TokenList tokens;
+    tokens.push({kNum, v});
+    tokenise(e, tokens, false);
+    return finish(e, tokens);
+  }
   TokenList tokens;
-  tokenise(e, tokens);
-  if (tokens.size() == 1 && tokens[0].kind == kNum) return tokens[0].value;  // the usual case
+  tokenise(e, tokens, true);
+  return finish(e, tokens);
+}
+
+namespace {
+
+std::int32_t finish(Engine& e, TokenList& tokens) {
+  if (tokens.size() == 1 && tokens[0].kind == kNum) return tokens[0].value;
   TokenList postfix;
   to_postfix(e, tokens, postfix);
   return evaluate(e, postfix);
 }
+
+}  // namespace
 
 }  // namespace zephel::core
