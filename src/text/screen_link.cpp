@@ -120,6 +120,7 @@ void install_seams(Engine& e) {
   s.draw_window = seam_draw;
   s.frame_slot = seam_frame;
   s.window_rect = seam_rect;
+  install_sprite_text_seams(e);
 }
 
 }  // namespace zephel::text

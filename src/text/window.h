@@ -53,6 +53,9 @@ bool step_cursor_cell(graphics::ImageSlot& slot, std::uint32_t now);
 // The click cursors of a reset: relative, offset 0, the default pictures.
 void reset_click_cursors(Engine& e);
 
+// The string-image and text-box hooks of the loader and the sprites.
+void install_sprite_text_seams(Engine& e);
+
 // The sound folder, as the click wait needs it (sound_link.cpp).
 bool voice_sounding(Engine& e);
 void play_sound_effect(Engine& e, const std::string& file);
