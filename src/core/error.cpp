@@ -1,5 +1,8 @@
 #include "core/error.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/engine.h"
 #include "core/stop.h"
 
@@ -11,24 +14,50 @@ constexpr std::int32_t kMaxContext = 64 * 1024;
 
 }  // namespace
 
-ScriptPosition script_position(const Engine& e, std::int32_t cursor) {
-  const ScriptState& s = e.script;
-  ScriptPosition pos;
-  int newlines = 0, at_file_start = 0;
-  if (cursor > s.length) cursor = s.length;
-  for (std::int32_t p = 0; p < cursor; ++p) {
-    if (p > s.file_end[pos.file] && pos.file < 99) {
-      ++pos.file;
-      at_file_start = newlines;
+namespace {
+
+void count_to(const ScriptState& s, PositionCount& c, std::int32_t to) {
+  for (std::int32_t p = c.offset; p < to; ++p) {
+    if (p > s.file_end[c.file] && c.file < 99) {
+      ++c.file;
+      c.newlines_at_file_start = c.newlines;
     }
     if (s.at(p) == '\n') {
-      ++newlines;
-      pos.newline[2] = pos.newline[1];
-      pos.newline[1] = pos.newline[0];
-      pos.newline[0] = p;
+      ++c.newlines;
+      c.newline[2] = c.newline[1];
+      c.newline[1] = c.newline[0];
+      c.newline[0] = p;
     }
   }
-  pos.line = newlines - at_file_start + 1;
+  c.offset = to;
+}
+
+}  // namespace
+
+// The count runs over every offset before the cursor; the counts at each
+// 64 KB and at the last position asked for let it start close by.
+ScriptPosition script_position(const Engine& e, std::int32_t cursor) {
+  const ScriptState& s = e.script;
+  cursor = std::clamp<std::int32_t>(cursor, 0, s.length);
+  PositionIndex& index = s.positions;
+  if (index.generation != s.generation) {
+    index.every.clear();
+    PositionCount c;
+    for (std::int32_t at = 0; at <= s.length; at += kPositionStep) {
+      count_to(s, c, at);
+      index.every.push_back(c);
+    }
+    index.last = PositionCount{};
+    index.generation = s.generation;
+  }
+  PositionCount c = index.every[static_cast<std::size_t>(cursor / kPositionStep)];
+  if (index.last.offset <= cursor && index.last.offset > c.offset) c = index.last;
+  count_to(s, c, cursor);
+  index.last = c;
+  ScriptPosition pos;
+  pos.file = c.file;
+  pos.line = c.newlines - c.newlines_at_file_start + 1;
+  std::copy(std::begin(c.newline), std::end(c.newline), std::begin(pos.newline));
   return pos;
 }
 

@@ -175,6 +175,12 @@ void read_config_file(Engine& e) {
 
 void load_script(Engine& e) {
   ScriptState& s = e.script;
+  ++s.generation;
+  // Until a script is in, the buffer is one NUL: a report made now (no
+  // script found) reads nothing past it.
+  s.buffer.assign(1, '\0');
+  s.length = 0;
+  s.cursor = 0;
   reset_file_end_table(s);
   s.builtin_lua = false;
   bool numbered = e.files.exists("0.txt") || e.files.exists("00.txt");

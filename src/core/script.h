@@ -42,6 +42,24 @@ struct LabelTable {
   }
 };
 
+// How far the count of the script position (core/error.h) has got at an
+// offset: enough to go on counting from there.
+struct PositionCount {
+  std::int32_t offset = 0;
+  int file = 0;
+  int newlines = 0, newlines_at_file_start = 0;
+  std::int32_t newline[3] = {};  // the last three newlines, latest first
+};
+
+// Counts kept for one load of the script, so that a position is counted
+// from a nearby point instead of from the start every time.
+struct PositionIndex {
+  std::uint32_t generation = ~0u;      // the load they belong to
+  std::vector<PositionCount> every;    // at each multiple of kPositionStep
+  PositionCount last;                  // where the last count stopped
+};
+constexpr std::int32_t kPositionStep = 1 << 16;
+
 struct ScriptState {
   std::vector<char> buffer;       // script text, NUL, spare room
   std::int32_t length = 0;        // index of the NUL
@@ -56,6 +74,8 @@ struct ScriptState {
   bool exec_active = false;       // a command given from outside is running
   std::string exec_text;          // ...and its text, for error reports
   std::int32_t exec_return = 0;   // cursor to restore after it
+  std::uint32_t generation = 0;   // counts the loads of the script
+  mutable PositionIndex positions;
   std::uint8_t dat_key = kDefaultDatKey;
   std::uint8_t zat_key = kDefaultZatKey;
 

@@ -2,6 +2,7 @@
 // trace with debuglog.txt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,50 @@ TEST(ErrorReport, ScriptPositionCountsLinesPerFile) {
     core::ScriptPosition pos = core::script_position(e, cursor);
     EXPECT_EQ(pos.file, where.first) << cursor;
     EXPECT_EQ(pos.line, where.second) << cursor;
+  }
+}
+
+TEST(ErrorReport, ScriptPositionAgreesWithCountingFromTheStart) {
+  // Files of a few hundred KB, positions asked for in a jumping order.
+  inproc::Game g;
+  std::string big;
+  for (int i = 0; i < 40000; ++i) big += (i % 7 == 0) ? "\n" : "line " + std::to_string(i) + "\n";
+  g.dir.write("0.txt", big);
+  g.dir.write("03.txt", big.substr(0, 100000));
+  g.dir.write("7.txt", big);
+  ASSERT_EQ(g.load().status, 0);
+  const Engine& e = g.engine();
+  auto reference = [&](std::int32_t c) {
+    core::ScriptPosition pos;
+    int n = 0, s = 0;
+    for (std::int32_t p = 0; p < c; ++p) {
+      if (p > e.script.file_end[pos.file] && pos.file < 99) {
+        ++pos.file;
+        s = n;
+      }
+      if (e.script.at(p) == '\n') {
+        ++n;
+        pos.newline[2] = pos.newline[1];
+        pos.newline[1] = pos.newline[0];
+        pos.newline[0] = p;
+      }
+    }
+    pos.line = n - s + 1;
+    return pos;
+  };
+  std::uint32_t seed = 7;
+  std::vector<std::int32_t> cursors = {0, 1, e.script.length, e.script.length - 1, 65536, 65535, 65537};
+  for (int i = 0; i < 60; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    cursors.push_back(static_cast<std::int32_t>((seed >> 4) % static_cast<std::uint32_t>(e.script.length)));
+    cursors.push_back(cursors.back() + 1 + static_cast<std::int32_t>(seed % 300));
+  }
+  for (std::int32_t c : cursors) {
+    c = std::min(c, e.script.length);
+    core::ScriptPosition got = core::script_position(e, c), want = reference(c);
+    EXPECT_EQ(got.file, want.file) << c;
+    EXPECT_EQ(got.line, want.line) << c;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(got.newline[k], want.newline[k]) << c << " " << k;
   }
 }
 
