@@ -87,10 +87,10 @@ void cmd_return(Engine& e) {
                  "おそらくfor文中からreturnしています。for文中からreturnでループの外に出ないように"
                  "してください。");
   e.script.cursor = checked_offset(e, offset, kUnbalanced);
-  if (f.wait_interrupted) {
-    f.wait_interrupted = false;  // the right-click routine is over: wait again
-    if (f.interrupted_wait == flow::WaitKind::Click) text::display_text(e, "@");
-    if (f.interrupted_wait == flow::WaitKind::Page) text::display_text(e, "\\");
+  if (e.input.wait_broken) {
+    e.input.wait_broken = false;  // the right-click routine is over: wait again
+    if (e.input.wait_kind == static_cast<int>(flow::WaitKind::Click)) text::display_text(e, "@");
+    if (e.input.wait_kind == static_cast<int>(flow::WaitKind::Page)) text::display_text(e, "\\");
   }
 }
 

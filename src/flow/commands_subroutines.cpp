@@ -141,7 +141,7 @@ void cmd_pretextgosub(Engine& e) {
 // rgosub *label
 void cmd_rgosub(Engine& e) {
   e.flow.right_click_label = core::read_label(e);
-  // The right-click mode (gosub) belongs to the right-click menu state.
+  e.input.rclick.mode = interaction::kRightClickGosub;
 }
 
 // loadgosub *label

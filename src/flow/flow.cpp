@@ -72,8 +72,8 @@ void call_textgosub(Engine& e, WaitKind wait) {
 
 void call_right_click_gosub(Engine& e, WaitKind wait) {
   require_room(e, "rgosub処理のせいでスタックが溢れました。");
-  e.flow.wait_interrupted = true;
-  e.flow.interrupted_wait = wait;
+  e.input.wait_broken = true;
+  e.input.wait_kind = static_cast<int>(wait);
   push_return(e, e.script.cursor);
   core::jump_to_label(e, e.flow.right_click_label);
 }

@@ -54,10 +54,10 @@ struct FlowState {
   bool textgosub_end_of_line = false; // the mark was the last byte of its line
 
   // rgosub: a right click in a wait calls this routine; `return` then makes
-  // the interrupted wait again.
+  // the interrupted wait again. The wait-interrupted flag and the wait kind
+  // are the waits' own (e.input.wait_broken, e.input.wait_kind).
   std::string right_click_label;
-  bool wait_interrupted = false;
-  WaitKind interrupted_wait = WaitKind::Click;
+  bool wait_interrupted = false;  // unused, always false; read by an older wait check
 
   // loadgosub: called after a game is loaded.
   bool load_gosub = false;

@@ -16,7 +16,6 @@ void reset(Engine& e) {
   f.textgosub_pending = false;
   f.textgosub_running = false;
   f.textgosub_marker = -1;
-  f.wait_interrupted = false;
 }
 
 }  // namespace zephel::flow

@@ -76,14 +76,15 @@ TEST(Hooks, RightClickGosubReturnsIntoTheInterruptedWait) {
   ASSERT_EQ(e.flow.stack.size(), 1u);
   EXPECT_EQ(e.flow.stack[0].return_offset, at);
   EXPECT_EQ(e.script.cursor, g.label("rc"));
-  EXPECT_TRUE(e.flow.wait_interrupted);
+  EXPECT_TRUE(e.input.wait_broken);
+  EXPECT_EQ(e.input.rclick.mode, interaction::kRightClickGosub);
   try {
     g.run("return");
     FAIL() << "return did not wait again";
   } catch (const core::EngineStop& stop) {
     EXPECT_EQ(stop.exit_status, core::kExitInputUsedUp);
   }
-  EXPECT_FALSE(e.flow.wait_interrupted);
+  EXPECT_FALSE(e.input.wait_broken);
   EXPECT_EQ(e.script.cursor, at);
 }
 
@@ -157,6 +158,45 @@ TEST(Hooks, ResetKeepsGlobalsAndDeclarations) {
   values::init(e);  // what a definereset does before the define block again
   EXPECT_EQ(values::find_num_alias(e, "a"), nullptr);
   EXPECT_TRUE(e.vars.arrays.empty());
+}
+
+}  // namespace
+}  // namespace zephel
+
+namespace zephel {
+namespace {
+
+// Command words are remembered per script offset; other bytes at the same
+// offset (the execution area is reused) are read again.
+TEST(Hooks, CommandWordsAreReadAgainWhenTheBytesChange) {
+  Loaded g("*define\ngame\n*start\nend\n");
+  Engine& e = g.e();
+  g.run("mov %1, 5");
+  g.run("add %1, 2");
+  g.run("mov3 %2, 1, 2, 3");
+  g.run("MOV %5, 9");
+  EXPECT_EQ(e.vars.num[1], 7);
+  EXPECT_EQ(e.vars.num[4], 3);
+  EXPECT_EQ(e.vars.num[5], 9);
+}
+
+// The textgosub entry's marker: the routine is running until the return
+// that pops that entry.
+TEST(Hooks, TextgosubRunsUntilItsEntryIsPopped) {
+  Loaded g("*define\ntextgosub *tg\ngame\n*start\nend\n*tg\nreturn\n");
+  Engine& e = g.e();
+  flow::push_return(e, g.label("start"));
+  flow::call_textgosub(e, flow::WaitKind::Page);
+  EXPECT_TRUE(e.flow.textgosub_running);
+  EXPECT_TRUE(e.flow.textgosub_pending);
+  EXPECT_EQ(e.flow.textgosub_marker, 1);
+  EXPECT_EQ(e.script.cursor, g.label("tg"));
+  g.run("return");
+  EXPECT_FALSE(e.flow.textgosub_running);
+  EXPECT_EQ(e.flow.stack.size(), 1u);
+  g.run("texec2");
+  EXPECT_TRUE(e.flow.deferred_clear);
+  EXPECT_FALSE(e.flow.textgosub_pending);
 }
 
 }  // namespace
