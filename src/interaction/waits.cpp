@@ -84,6 +84,10 @@ void post_event(Engine& e, const platform::Event& ev) {
       m.kind = core::MessageKind::Command;
       m.key = shell::syscmd::kRestore;
       break;
+    case Kind::Quit:
+      m.kind = core::MessageKind::Command;
+      m.key = shell::syscmd::kEndSession;
+      break;
   }
   e.messages.post(std::move(m));
 }
@@ -108,7 +112,9 @@ Pump pump_one_message(Engine& e) {
 
 void idle(Engine& e, std::uint32_t ms, bool waiting_for_player) {
   graphics::present(e);  // once before each sleep
-  auto why = waiting_for_player ? platform::WaitFor::Input : platform::WaitFor::Time;
+  // Messages still queued are input not yet used up.
+  bool player = waiting_for_player && e.messages.empty();
+  auto why = player ? platform::WaitFor::Input : platform::WaitFor::Time;
   switch (e.platform.sleep_ms(ms, why)) {
     case platform::SleepResult::Slept: return;
     case platform::SleepResult::InputExhausted:
