@@ -14,8 +14,10 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
 
+# The demo's pictures and sounds are made by code, next to a copy of its script.
 run: build
-	$(BUILD)/src/zephel examples/demo
+	$(BUILD)/tools/demo_assets examples/demo $(BUILD)/demo
+	$(BUILD)/src/zephel $(BUILD)/demo
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
