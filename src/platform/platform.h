@@ -43,7 +43,8 @@ struct PixelView {
 struct Event {
   enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, KeyDown, KeyUp, Text,
                     Close, FocusGained, FocusLost, Exposed,
-                    Restored };  // Restored: back from minimised
+                    Restored,  // back from minimised
+                    Quit };    // the system asks the program to end (a signal)
   enum Button { kLeft = 1, kMiddle = 2, kRight = 3 };
   Kind kind = Kind::MouseMove;
   int button = 0;   // MouseDown / MouseUp

@@ -31,6 +31,7 @@ namespace syscmd {
 constexpr int kBarPress = 0xF090, kBarRelease = 0xF091, kBarMove = 0xF092;
 constexpr int kKeyMenu = 0xF100;  // F10: open the first menu from the keyboard
 constexpr int kRestore = 0xF120;
+constexpr int kEndSession = 0xF130;  // the system ends the program: no question
 }  // namespace syscmd
 
 constexpr int kTimerId = 1;

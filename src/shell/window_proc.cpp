@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/stop.h"
+#include "shell/shell_internal.h"
 
 namespace zephel::shell {
 
@@ -144,6 +145,7 @@ void command(Engine& e, const core::Message& m) {
   if (m.key == sound::kCdNotifyCommand) return sound::on_cd_notify(e, m);
   if (m.key >= syscmd::kBarPress && m.key <= syscmd::kBarMove) return bar_command(e, m);
   if (m.key == syscmd::kKeyMenu) return run_menu_loop(e, 0, true);
+  if (m.key == syscmd::kEndSession) return close_window(e);
   if (m.key == syscmd::kRestore) {
     // Back from minimised in full screen: full screen is entered again.
     int dw = 0, dh = 0;
@@ -289,6 +291,11 @@ void request_close(Engine& e) {
     start_timer(e);
     return;
   }
+  close_window(e);
+}
+
+void close_window(Engine& e) {
+  ShellState& sh = e.shell;
   log_step(e, "close");
   sh.quit = true;
   plugin::finalize_layers(e);

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/sdl2/debug_window.h"
 #include "platform/sdl2/sdl_keys.h"
+#include "platform/sdl2/window_manager.h"
 #include "platform/text_convert.h"
 #include "platform/window_layout.h"
 
@@ -71,11 +72,31 @@ class SdlPlatform final : public Platform {
     if (window_) SDL_SetWindowTitle(window_, std::string(utf8).c_str());
   }
 
+  // Desktop full screen: the window covers the display at its own mode and
+  // the picture is scaled into it. Without a window manager to do it (a bare
+  // X server) the window is made borderless and display-sized instead.
   void set_fullscreen(bool on) override {
     if (!window_ || on == fullscreen_) return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
-    fullscreen_ = on;
-    if (!on) fit_window();
+    if (on) {
+      covering_ = !sdl::window_manager_present(window_);
+      if (covering_) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &b) != 0) return;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, b.x, b.y);
+        SDL_SetWindowSize(window_, b.w, b.h);
+        SDL_RaiseWindow(window_);
+      } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        return;
+      }
+      fullscreen_ = true;
+    } else {
+      if (covering_) SDL_SetWindowBordered(window_, SDL_TRUE);
+      else if (SDL_SetWindowFullscreen(window_, 0) != 0) return;
+      covering_ = false;
+      fullscreen_ = false;
+      fit_window();
+    }
     render();
   }
 
@@ -330,8 +351,8 @@ class SdlPlatform final : public Platform {
     out = Event{};
     modifiers(SDL_GetModState(), out);
     switch (ev.type) {
-      case SDL_QUIT:  // a signal to end: the close path, as the close box
-        out.kind = Event::Kind::Close;
+      case SDL_QUIT:  // a signal: the program ends without asking
+        out.kind = Event::Kind::Quit;
         return true;
       case SDL_WINDOWEVENT:
         return window_event(ev.window, out);
@@ -379,6 +400,7 @@ class SdlPlatform final : public Platform {
   int pic_w_ = 640, pic_h_ = 480, scale_ = 1;
   int bar_rows_ = 0;
   bool fullscreen_ = false;
+  bool covering_ = false;  // full screen by a display-sized borderless window
   DebugWindow debug_;
 };
 
