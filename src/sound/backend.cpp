@@ -103,9 +103,15 @@ void sync(Engine& e) {
   b->events.clear();
   b->mixer.sync(e.platform.ticks_ms(), b->events);
   for (const MixEvent& ev : b->events) on_event(e, *b, ev);
+  // Settings that other Parts write straight into the state reach the
+  // mixer here (envdata's ducking flag, a movie, quitting).
   b->mixer.locked([&] {
-    e.sound.music_att = b->mixer.music().attenuation;
-    e.sound.loopbgm.state = b->mixer.music().loop_state;
+    MusicControl& c = b->mixer.music();
+    e.sound.music_att = c.attenuation;
+    e.sound.loopbgm.state = c.loop_state;
+    c.duck = e.sound.duck_music;
+    c.movie = e.sound.movie_playing;
+    c.quitting = c.quitting || e.shell.quit;
   });
 }
 

@@ -102,6 +102,8 @@ template <typename Apply>
 void software_fade(Engine& e, int from, int to, int ms, Apply apply);
 void fade_steps(Engine& e, int from, int to, int ms, void (*apply)(Engine&, int, void*), void* user);
 void set_music_fade_flag(Engine& e, bool on);
+// Tells the mixer of changed music settings (ducking on or off, a movie).
+void music_settings_changed(Engine& e);
 // The `mv` voice: once, on the music player, at the voice volume.
 void play_music_voice(Engine& e, std::string_view name);
 

@@ -107,7 +107,7 @@ void cmd_getmp3vol(Engine& e) {
 // bgmdownmode n
 void cmd_bgmdownmode(Engine& e) {
   e.sound.duck_music = core::read_int_arg(e) != 0;
-  sound::set_music_fade_flag(e, e.sound.music.fading);  // tells the mixer
+  sound::music_settings_changed(e);
 }
 
 // delbgmvol

@@ -145,14 +145,14 @@ int Stream::read(std::int16_t* out, int frames) {
   int done = 0;
   while (done < frames) {
     std::uint64_t i = pos_ >> 32;
-    if (i + 1 >= in_frames_) {
-      if (!ended_ && refill()) continue;
-      ended_ = true;
-      break;
-    }
+    if (i + 1 >= in_frames_ && !ended_ && refill()) continue;
+    if (i + 1 >= in_frames_) ended_ = true;
+    if (i >= in_frames_) break;
+    // Past the last source frame there is nothing to lean towards: hold it.
+    std::uint64_t next = i + 1 < in_frames_ ? i + 1 : i;
     auto frac = static_cast<std::int64_t>(pos_ & (kOne - 1));
     for (int c = 0; c < 2; ++c) {
-      std::int64_t a = in_[i * 2 + c], b = in_[(i + 1) * 2 + c];
+      std::int64_t a = in_[i * 2 + c], b = in_[next * 2 + c];
       out[2 * done + c] = static_cast<std::int16_t>(a + ((b - a) * frac >> 32));
     }
     ++done;

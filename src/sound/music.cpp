@@ -109,6 +109,15 @@ void play_music_as(Engine& e, std::string_view name, bool loop, bool has_lp, std
 
 }  // namespace
 
+void music_settings_changed(Engine& e) {
+  if (existing_backend(e)) push_control(e);
+}
+
+void set_movie_playing(Engine& e, bool on) {
+  e.sound.movie_playing = on;
+  music_settings_changed(e);
+}
+
 void set_music_fade_flag(Engine& e, bool on) {
   e.sound.music.fading = on;
   push_control(e);

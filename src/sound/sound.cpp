@@ -93,9 +93,7 @@ void stop_all_now(Engine& e) {
   Backend* b = existing_backend(e);
   if (!b) return;
   b->mixer.locked([&] { b->mixer.music().quitting = e.shell.quit; });
-  MusicState& m = e.sound.music;
-  m.fade_in_ms = m.fade_out_ms = e.sound.cd.fade_out_ms = 0;
-  stop_all(e, true);
+  stop_all(e, true);  // fade-out times count as 0 there; the settings stay
   for (int c = 0; c < kChannelCount; ++c) stop_channel(e, c);
 }
 

@@ -129,6 +129,8 @@ bool voice_playing(Engine& e);
 bool channel_sounding(Engine& e, int channel);
 // IsPlaying of the playback library's channel.
 bool library_playing(Engine& e, int channel);
+// The movie player says when its graph plays (music ducking pauses).
+void set_movie_playing(Engine& e, bool on);
 // A click or skipping stops a `v` voice on the wave player.
 void stop_wave_voice(Engine& e);
 // The 30 ms window timer's sound duties.

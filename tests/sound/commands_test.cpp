@@ -52,6 +52,21 @@ TEST(SoundCommands, PlayStopAndVolumesAreLogged) {
     EXPECT_TRUE(has(x, line)) << line;
 }
 
+// A fade-out of 800 ms with Control held takes 100 ms.
+TEST(SoundCommands, ControlHeldShortensTheFade) {
+  TempDir game, work;
+  game.script("*define\ngame\n*start\nbgm \"m.wav\"\nbgmfadeout 800\nwait 10\nbgmstop\nend\n");
+  game.write("m.wav", soundtest::wav_of(soundtest::square(44100)));
+  auto r = run_zephel(game, "hold CTRL\n", {"--audio-log", work.file("audio.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string log = work.read("audio.txt");
+  std::size_t first = log.find(" fade music 1\n"), last = log.find(" fade music 100\n");
+  ASSERT_NE(first, std::string::npos) << log;
+  ASSERT_NE(last, std::string::npos) << log;
+  auto time_at = [&](std::size_t pos) { return std::stoi(log.substr(log.rfind('\n', pos) + 1)); };
+  EXPECT_EQ(time_at(last) - time_at(first), 99) << log;
+}
+
 TEST(SoundCommands, ChannelsOutsideTheTableAreIgnored) {
   auto x = run("*define\ngame\n*start\ndwave 250,\"se.wav\"\ndwave -1,\"se.wav\"\nchvol 300,5\n"
                "dwavestop 999\ndwaveplay 200\nend\n");
