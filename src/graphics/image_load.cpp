@@ -203,6 +203,7 @@ void load_once(Engine& e, ImageSlot& slot, std::string_view tag) {
   if (t.placeholder) {
     create_blank_image(slot, 1, 1);
     slot.trans_mode = kLeftUp;
+    slot.tag = std::string(tag);  // the compositor reads the layer number from it
     return;
   }
   apply_options(slot, t);
@@ -219,6 +220,8 @@ void load_once(Engine& e, ImageSlot& slot, std::string_view tag) {
     if (find_and_decode(e, slot, t.source, temp_file) == Found::Quiet) return;
     if (t.mask) apply_mask(e, slot, t.mask_name);
   }
+  // Pictures made here (stripes, stand-ins) keep the tag they came from.
+  slot.tag = std::string(tag.substr(0, std::min<std::size_t>(tag.size(), 511)));
   if (!e.graphics.jpeg_mode && !slot.has_bitmap()) core::report_error(e, "エラー", "ロード失敗!");
   if (!temp_file.empty()) archive::remove_temp_file(e, temp_file);
   adjust_colours(e, slot, t);

@@ -12,17 +12,17 @@
 
 #include "core/bytes.h"
 #include "graphics/decode/decode.h"
+#include "pictures.h"
 
 namespace zephel {
 namespace {
 
 using graphics::DibSurface;
 namespace decode = graphics::decode;
-
-std::uint32_t px(const DibSurface& s, int x, int y) {
-  const std::uint8_t* p = s.row(y) + 3 * x;
-  return static_cast<std::uint32_t>(p[2] << 16 | p[1] << 8 | p[0]);
-}
+using picture_test::make_jpeg;
+using picture_test::make_png;
+using picture_test::near;
+using picture_test::px;
 
 // ---------------------------------------------------------------- BMP
 
@@ -270,41 +270,6 @@ TEST(Spb, EncodedPicturesDecodeUnchanged) {
 
 // ---------------------------------------------------------------- JPEG, PNG, GIF
 
-std::string make_jpeg(int w, int h, bool grey, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = static_cast<JDIMENSION>(w);
-  c.image_height = static_cast<JDIMENSION>(h);
-  c.input_components = grey ? 1 : 3;
-  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 100, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
-  for (int x = 0; x < w; ++x) row[3 * x] = r, row[3 * x + 1] = g, row[3 * x + 2] = b;
-  if (grey) std::fill(row.begin(), row.end(), r);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string out(reinterpret_cast<char*>(mem), size);
-  jpeg_destroy_compress(&c);
-  std::free(mem);
-  return out;
-}
-
-bool near(std::uint32_t a, std::uint32_t b) {
-  for (int k = 0; k < 24; k += 8)
-    if (std::abs(static_cast<int>((a >> k) & 255) - static_cast<int>((b >> k) & 255)) > 3) return false;
-  return true;
-}
-
 TEST(Jpeg, DecodesColourAndGreyAndSurvivesBrokenStreams) {
   DibSurface s;
   ASSERT_TRUE(decode::decode_jpeg(make_jpeg(17, 9, false, 200, 40, 90), s));
@@ -320,21 +285,6 @@ TEST(Jpeg, DecodesColourAndGreyAndSurvivesBrokenStreams) {
   decode::decode_jpeg(garbage, s);
   EXPECT_FALSE(decode::decode_jpeg("\xFF\xD8\xFF\xE0 not really", s));
   EXPECT_FALSE(decode::decode_picture("plain text", s));
-}
-
-std::string make_png(int w, int h, const std::vector<std::uint8_t>& rgba) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(w);
-  image.height = static_cast<png_uint_32>(h);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-  std::string out(size, '\0');
-  png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-  out.resize(size);
-  return out;
 }
 
 TEST(Png, TheAlphaLayoutPutsEachCellsMaskBesideIt) {
