@@ -58,7 +58,7 @@ void buttons_define(Engine& e, const std::string* file) {
   if (!file) return;  // `btndef clear` keeps the picture
   b.image_file = *file;
   if (file->empty()) {
-    b.image = graphics::DibSurface{};
+    graphics::reset_image(b.image);
     return;
   }
   load_button_image(e, *file, b.image);
@@ -67,7 +67,7 @@ void buttons_define(Engine& e, const std::string* file) {
 void release_buttons(Engine& e) {
   ButtonState& b = e.input.buttons;
   b.table.clear();
-  b.image = graphics::DibSurface{};
+  graphics::reset_image(b.image);
   b.image_file.clear();
 }
 

@@ -29,7 +29,7 @@ void sprite_set_clear(Engine& e);
 void sprite_set_add(Engine& e, int sprite, const std::string* strings);
 
 // Loads the btndef picture through the image loader.
-void load_button_image(Engine& e, const std::string& file, graphics::DibSurface& out);
+void load_button_image(Engine& e, const std::string& file, graphics::ImageSlot& out);
 
 // DrawTextButton: text button j in link colour 2 (highlighted) or 1.
 void draw_text_button(Engine& e, int j, bool highlighted);

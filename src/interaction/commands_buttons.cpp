@@ -35,7 +35,7 @@ void ext_button_command(Engine& e, bool need_cells) {
 void wait_command(Engine& e, ButtonMode mode, std::string_view message, bool release) {
   int v = read_num_var(e, message);
   std::int32_t result = button_wait(e, mode);
-  store_num(e, v, result);
+  store_num_limited(e, v, result);
   if (release && result > 0) release_buttons(e);
 }
 
@@ -173,14 +173,14 @@ void cmd_textbtnwait(Engine& e) {
 // tbtnwait %v
 void cmd_tbtnwait(Engine& e) {
   int v = read_num_var(e, "tbtnwaitの第一引数は数字変数です。");
-  store_num(e, v, 0);
+  store_num_limited(e, v, 0);
   clear_text_buttons(e);
 }
 
 // getbtntimer %v
 void cmd_getbtntimer(Engine& e) {
   int v = read_num_var(e, "getbtntimerの第一引数は数字変数です。");
-  store_num(e, v, e.input.buttons.elapsed);
+  store_num_limited(e, v, e.input.buttons.elapsed);
 }
 
 // gettextbtnstr $v, number
@@ -269,7 +269,7 @@ void cmd_bexec(Engine& e) {
     if (t.text) {
       store_str(e, t.n, word);
     } else {
-      store_num(e, t.n, number);
+      store_num_limited(e, t.n, number);
     }
   }
 }

@@ -170,7 +170,7 @@ void cmd_cselgoto(Engine& e) {
 // selectbtnwait %v
 void cmd_selectbtnwait(Engine& e) {
   int v = read_num_var(e, "textbtnwaitの第一引数は数字変数です。");
-  store_num(e, v, button_wait(e, ButtonMode::Select));
+  store_num_limited(e, v, button_wait(e, ButtonMode::Select));
 }
 
 // nextcsel %v

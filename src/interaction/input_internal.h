@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interaction/interaction.h"
+#include "text/text.h"
 
 namespace zephel::interaction {
 
@@ -19,8 +20,10 @@ namespace zephel::interaction {
 int read_num_var(Engine& e, std::string_view syntax_message);
 // Reads `$n` the same way.
 int read_str_var(Engine& e, std::string_view syntax_message);
-// Stores an integer result under the variable limits.
+// Stores an integer result; the limited form then clamps every variable
+// with limits (the button waits' results).
 void store_num(Engine& e, int n, std::int32_t value);
+void store_num_limited(Engine& e, int n, std::int32_t value);
 void store_str(Engine& e, int n, std::string value);
 // Reads `?n[...]` (an element) and stores an integer into it.
 void store_array_element(Engine& e, std::int32_t value);
@@ -102,7 +105,7 @@ void show_dirty_now(Engine& e);          // RefreshScreen + effect 1
 void recompose_all_now(Engine& e);       // the whole screen, shown at once
 void restore_from_composition(Engine& e, const platform::Rect& r);  // display := composition
 void present_rect(Engine& e, const platform::Rect& r);              // display -> window
-void blit_to_display(Engine& e, const graphics::DibSurface& src, int sx, int sy, int w, int h,
+void blit_to_display(Engine& e, const graphics::ImageSlot& src, int sx, int sy, int w, int h,
                      int dx, int dy);
 int screen_width(const Engine& e);
 int screen_height(const Engine& e);
@@ -140,10 +143,7 @@ int open_history(Engine& e);
 std::string page_text(Engine& e);     // the page as kept for the history
 void put_clipboard(Engine& e, std::string_view text);
 
-struct TextButton {
-  int number = 0, x = 0, y = 0, right_x = 0;
-  std::string text, ext;
-};
+using TextButton = text::TextButton;
 std::vector<TextButton>* text_buttons(Engine& e);   // null when there are none
 void clear_text_buttons(Engine& e);
 void link_colours(Engine& e, std::uint32_t& normal, std::uint32_t& highlight);

@@ -33,6 +33,11 @@ void store_num(Engine& e, int n, std::int32_t value) {
   e.vars.num[static_cast<std::size_t>(n)] = value;
 }
 
+void store_num_limited(Engine& e, int n, std::int32_t value) {
+  store_num(e, n, value);
+  values::clamp_limited_variables(e);
+}
+
 void store_str(Engine& e, int n, std::string value) {
   e.vars.str[static_cast<std::size_t>(n)] = std::move(value);
 }

@@ -92,7 +92,7 @@ enum class ButtonMode : std::uint8_t { Plain, Text, Select };
 struct ButtonState {
   std::vector<Button> table;
   ButtonSettings settings;
-  graphics::DibSurface image;       // btndef picture (image buttons)
+  graphics::ImageSlot image;        // btndef picture (image buttons)
   std::string image_file;
   bool text_buttons_on = true;      // btndef sets, textbtnoff clears
   std::int32_t elapsed = 0;         // getbtntimer
@@ -151,6 +151,11 @@ struct RightClickState {
   bool menu_open = false;        // RightClickAction is running
   bool system_call = false;      // systemcall is running
   std::string dialog_text;       // systemcall savedlg "text"
+  // The text layer as it was when the menu opened, put back on the way out.
+  bool layer_saved = false;
+  graphics::DibSurface saved_colour;
+  std::vector<std::uint8_t> saved_mask;
+  int saved_width = 0, saved_height = 0;
 };
 
 // ---------------------------------------------------------------- the whole state

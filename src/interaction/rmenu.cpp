@@ -26,13 +26,11 @@ void back_to_story(Engine& e) {
   recompose_all_now(e);
 }
 
-// The right-click routine (rgosub) takes over the wait.
+// The right-click routine (rgosub) takes over the wait; `return` from it
+// makes the interrupted wait again.
 void right_click_gosub(Engine& e) {
   e.input.wait_broken = true;
-  if (e.flow.stack.size() > 999)
-    core::report_error(e, "スタックエラー", "rgosub処理のせいでスタックが溢れました。");
-  flow::push_return(e, e.script.cursor);
-  core::jump_to_label(e, right_click_label(e));
+  flow::call_right_click_gosub(e, static_cast<flow::WaitKind>(e.input.wait_kind));
 }
 
 // The menu's entries in its centred layout: the chosen action, or -1.

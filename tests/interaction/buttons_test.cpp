@@ -126,6 +126,14 @@ TEST(ButtonWait, ChosenButtonEmptiesTheTableUnlessBtnwait2) {
   EXPECT_EQ(kept.num(2), 1);
 }
 
+TEST(ButtonWait, ResultsAreStoredUnderTheVariableLimits) {
+  auto r = run_script(std::string("*define\nintlimit 1,0,1\ngame\n*start\n") + kSyncScript + kButtons +
+                          "btnwait %1\nend\n",
+                      synced("wait 10\nclick 50 120\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(1), 1);  // button 2, clamped to the limit
+}
+
 TEST(ButtonWait, WaitingWithoutInputEndsTheHeadlessRun) {
   EXPECT_EQ(run_script(std::string("*define\ngame\n*start\n") + kButtons + "btnwait %1\nend\n").status, 3);
 }

@@ -69,6 +69,15 @@ TEST(LrClick, ResultValueIsOneForLeftZeroForRight) {
   }
 }
 
+TEST(LrClick, GetretFillsArraysAndStrings) {
+  auto r = run_script("*define\ndim ?1[3]\ngame\n*start\n" + std::string(kSyncScript) +
+                          "lrclick\ngetret ?1[2]\nmov %5,?1[2]\ngetret $1\nend\n",
+                      synced("wait 10\nclick 3 3\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(5), 1);
+  EXPECT_EQ(r.str(1), "");
+}
+
 TEST(LrClick, WaitingWithoutInputEndsTheHeadlessRun) {
   EXPECT_EQ(run_script(game("lrclick"), synced("")).status, 3);
 }
