@@ -207,6 +207,7 @@ void store_in_variable(Engine& e, std::string_view command, int value) {
   std::int32_t n = core::read_int_term(e);
   if (n < 0 || n >= values::kVariableCount) core::report_error(e, "エラー", "変数番号が範囲外をさしています。");
   e.vars.num[static_cast<std::size_t>(n)] = value;
+  values::clamp_limited_variables(e);
 }
 
 int read_volume(Engine& e) {
