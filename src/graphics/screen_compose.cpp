@@ -13,9 +13,11 @@ namespace zephel::graphics {
 
 namespace {
 
-// Opaque and drawn whole: the slot's pixels hide whatever lies beneath.
+// Copy mode at opacity 255 over the whole screen: the background beneath
+// need not be drawn. (An unset opacity does not count, as games expect: a
+// hidden sprite of that kind lets the background show.)
 bool opaque_cover(const Engine& e, const ImageSlot& slot, int x, int y) {
-  if (slot.trans_mode != kCopy || (slot.opacity != 255 && slot.opacity != -1)) return false;
+  if (slot.trans_mode != kCopy || slot.opacity != 255) return false;
   if (!slot.has_bitmap() || (slot.surface.bit_count != 24 && slot.surface.colour_count() != 256)) return false;
   return x <= 0 && y <= 0 && x + cell_width(slot) >= e.shell.screen_width &&
          y + slot.surface.height >= e.shell.screen_height;

@@ -304,6 +304,14 @@ TEST(EffectErrors, ZeroDurationsFinishAtOnce) {
   }
 }
 
+TEST(EffectErrors, RuleImageThatCannotBeLoadedShowsAtOnce) {
+  testkit::TempDir d;
+  write_game(d, "noloaderror", "bg #000000,1\nbg #FF0000,15,1000,\"missing.bmp\"");
+  auto r = run_game(d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(first_all(r, kRed), 0);
+}
+
 TEST(EffectErrors, EffectNumberOutOfRangeForTheTable) {
   testkit::TempDir d;
   write_game(d, "effect 1,10,100", "");

@@ -179,7 +179,7 @@ TEST(ScreenBackground, OpaqueFullScreenSpriteHidesTheBackgroundEvenWhenHidden) {
   testkit::TempDir d;
   d.write("full.bmp", solid_bmp(320, 240, kBlue));
   write_game(d, "", R"(bg #FF0000,1
-lsp 1,":c;full.bmp",0,0
+lsp 1,":c;full.bmp",0,0,255
 print 1
 allsphide
 bg #00FF00,1
@@ -193,6 +193,15 @@ print 1)");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_NE(r.at(50), nullptr);
   EXPECT_EQ(pixel(r.at(50)->picture, 5, 5), kBlue);
+  EXPECT_EQ(pixel(r.display(), 5, 5), kGreen);
+}
+
+TEST(ScreenBackground, FullScreenSpriteWithoutOpacityLetsTheBackgroundShowWhenHidden) {
+  testkit::TempDir d;
+  d.write("full.bmp", solid_bmp(320, 240, kBlue));
+  write_game(d, "", "bg #FF0000,1\nlsp 1,\":c;full.bmp\",0,0\nprint 1\nallsphide\nbg #00FF00,1");
+  auto r = run_game(d);
+  ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(pixel(r.display(), 5, 5), kGreen);
 }
 
