@@ -101,9 +101,10 @@ struct CachedWord {
   const CommandInfo* builtin = nullptr;
 };
 
-// Only the interpreter's thread reads commands. The entries are a memo of
-// a pure function of the bytes at an offset, checked on every use.
-thread_local std::array<CachedWord, kCacheSlots> g_word_cache;
+// Only the interpreter's thread reads commands (one at a time, whichever
+// engine runs). The entries are a memo of a pure function of the bytes at
+// an offset, checked on every use, so they are never stale.
+std::array<CachedWord, kCacheSlots> g_word_cache;
 
 bool word_byte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= '0' && c <= '9');

@@ -197,7 +197,9 @@ void jump_to_label(Engine& e, std::string_view name) {
   if (entry < 0) report_error(e, "ラベルエラー", "ラベル*" + std::string(name) + "は存在しません");
   const Label& label = e.script.labels.entries[static_cast<std::size_t>(entry)];
   e.script.cursor = label.offset;
-  persistence::log_label(e, label.name);
+  // The log keeps each name once; asking first spares building an entry
+  // on every jump of a loop.
+  if (!persistence::label_logged(e, label.name)) persistence::log_label(e, label.name);
 }
 
 }  // namespace zephel::core
