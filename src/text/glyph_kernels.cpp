@@ -3,6 +3,7 @@
 #include "text/glyph_kernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zephel::text {
 
@@ -10,6 +11,32 @@ namespace {
 
 inline std::uint8_t blend_channel(std::uint32_t screen, std::uint32_t colour, std::uint32_t a) {
   std::uint32_t v = mul255(screen, 255 - a) + mul255(colour, a);
+  return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+}
+
+// colour * a / 255 for every a, per channel: one colour's products, made
+// again only when the colour changes.
+struct ColourRamp {
+  Rgb colour{0, 0, 0};
+  bool made = false;
+  std::uint8_t r[256], g[256], b[256];
+};
+
+const ColourRamp& ramp_of(Rgb c) {
+  static thread_local ColourRamp ramp;
+  if (ramp.made && ramp.colour.r == c.r && ramp.colour.g == c.g && ramp.colour.b == c.b) return ramp;
+  for (std::uint32_t a = 0; a < 256; ++a) {
+    ramp.r[a] = static_cast<std::uint8_t>(mul255(c.r, a));
+    ramp.g[a] = static_cast<std::uint8_t>(mul255(c.g, a));
+    ramp.b[a] = static_cast<std::uint8_t>(mul255(c.b, a));
+  }
+  ramp.colour = c;
+  ramp.made = true;
+  return ramp;
+}
+
+inline std::uint8_t blend_ramp(std::uint32_t screen, std::uint32_t colour_part, std::uint32_t a) {
+  std::uint32_t v = mul255(screen, 255 - a) + colour_part;
   return static_cast<std::uint8_t>(v > 255 ? 255 : v);
 }
 
@@ -31,7 +58,7 @@ LayerRow layer_row(TextLayer* layer, int y) {
   return {layer->colour.row(y), layer->mask.data() + layer->mask_index(0, y), layer->width};
 }
 
-void write_layer(const LayerRow& lr, int px, std::uint32_t a, Rgb c) {
+inline void write_layer(const LayerRow& lr, int px, std::uint32_t a, Rgb c) {
   if (!lr.mask || px < 0 || px >= lr.width) return;
   lr.mask[px] = static_cast<std::uint8_t>(a);
   std::uint8_t* q = lr.colour + 3 * px;
@@ -75,21 +102,42 @@ void blend_glyph(graphics::DibSurface& screen, TextLayer* layer, int x, int y, c
   if (shadow.kind == ShadowRule::Distance) shadow_pass(screen, x + shadow.dx, y + shadow.dy, cov, glyph_w, glyph_h);
   const bool next = shadow.kind == ShadowRule::NextPixel;
   const int i0 = std::max(0, -x), i1 = std::min(glyph_w, screen.width - x);
+  const ColourRamp& ramp = ramp_of(colour);
   for (int j = 0; j < glyph_h; ++j) {
     int sy = y + j;
     if (sy < 0 || sy >= screen.height) continue;
     const std::uint8_t* c = cov + static_cast<std::size_t>(j) * glyph_w;
     std::uint8_t* row = screen.row(sy);
     LayerRow lr = layer_row(layer, sy);
+    if (lr.mask) {
+      // The layer's part of the row in one go: the mask is the coverage
+      // itself, the colour a look-up per channel.
+      int l0 = std::max(i0, -x), l1 = std::min(i1, lr.width - x);
+      if (l1 > l0) {
+        std::memcpy(lr.mask + x + l0, c + l0, static_cast<std::size_t>(l1 - l0));
+        std::uint8_t* q = lr.colour + 3 * (x + l0);
+        for (int i = l0; i < l1; ++i, q += 3) {
+          q[0] = ramp.b[c[i]];
+          q[1] = ramp.g[c[i]];
+          q[2] = ramp.r[c[i]];
+        }
+      }
+    }
     for (int i = i0; i < i1; ++i) {
       std::uint32_t a = c[i];
-      int px = x + i;
-      write_layer(lr, px, a, colour);
       if (a == 0) continue;
+      int px = x + i;
       std::uint8_t* p = row + 3 * px;
-      p[0] = blend_channel(p[0], colour.b, a);
-      p[1] = blend_channel(p[1], colour.g, a);
-      p[2] = blend_channel(p[2], colour.r, a);
+      if (a == 255) {
+        p[0] = colour.b;
+        p[1] = colour.g;
+        p[2] = colour.r;
+        if (next && px + 1 < screen.width) p[3] = p[4] = p[5] = 0;
+        continue;
+      }
+      p[0] = blend_ramp(p[0], ramp.b[a], a);
+      p[1] = blend_ramp(p[1], ramp.g[a], a);
+      p[2] = blend_ramp(p[2], ramp.r[a], a);
       if (next && px + 1 < screen.width) darken(p + 3, a);
     }
   }
