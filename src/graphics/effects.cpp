@@ -136,7 +136,7 @@ void run_effect_impl(Engine& e, int type, int duration, std::string_view rule, c
 
   if (compose_dirty) {
     if (type == kEffectInstant && run.pieces.count > 0) {
-      for (int i = 0; i < run.pieces.count; ++i) refresh_screen(e, &run.pieces.pieces[i]);
+      refresh_pieces(e, run.pieces.pieces.data(), run.pieces.count);
     } else {
       run.pieces.count = 0;
       refresh_screen(e, &run.rect);
@@ -169,10 +169,8 @@ void show_dirty_now(Engine& e) {
   if (d.empty) return;
   DirtyRegion pieces = d;
   clear_dirty(e);
-  for (int i = 0; i < pieces.count; ++i) {
-    refresh_screen(e, &pieces.pieces[i]);
-    show_piece(e, pieces.pieces[i]);
-  }
+  refresh_pieces(e, pieces.pieces.data(), pieces.count);
+  for (int i = 0; i < pieces.count; ++i) show_piece(e, pieces.pieces[i]);
   update_window(e);
 }
 

@@ -171,6 +171,8 @@ void clear_dirty(Engine& e);
 // plus one column and row into the composition surface. Touches neither the
 // display surface nor the window.
 void refresh_screen(Engine& e, const ClipRect* rect);
+// RefreshScreen of each of `count` rectangles in turn (0: the whole screen).
+void refresh_pieces(Engine& e, const ClipRect* pieces, int count);
 // The whole of the dirty region (its bounds, one refresh).
 void refresh_dirty(Engine& e);
 // Recomposes each dirty piece and shows it at once (effect 1 over the dirty

@@ -184,10 +184,10 @@ void draw_text_window(Engine& e, const ClipRect& area) {
   if (e.graphics.screen.text.draw_window) e.graphics.screen.text.draw_window(e, e.graphics.screen.composition, area);
 }
 
-void compose(Engine& e, const ClipRect& area) {
+void compose(Engine& e, const ClipRect& area, bool covered) {
   ScreenState& s = e.graphics.screen;
   const int hz = std::clamp(s.humanz, 0, kSpriteCount - 1);  // out of range is reported, drawn clamped
-  if (!background_covered(e)) draw_background(e, area);
+  if (!covered) draw_background(e, area);
   if (!s.sprites_hidden) {
     draw_sprites(e, kSpriteCount - 1, hz + 1, area);
     draw_standing(e, area);
@@ -213,11 +213,20 @@ void compose(Engine& e, const ClipRect& area) {
 
 }  // namespace
 
-void refresh_screen(Engine& e, const ClipRect* rect) {
-  ClipRect area = rect ? ClipRect{rect->left, rect->top, rect->right + 1, rect->bottom + 1} : screen_rect(e);
-  if (!cut_to_screen(e, area)) return;
+void refresh_screen(Engine& e, const ClipRect* rect) { refresh_pieces(e, rect ? rect : nullptr, rect ? 1 : 0); }
+
+void refresh_pieces(Engine& e, const ClipRect* pieces, int count) {
   if (!e.graphics.screen.composition.valid()) return;
-  compose(e, area);
+  const bool covered = background_covered(e);  // the same for every piece
+  if (count == 0) {
+    compose(e, screen_rect(e), covered);
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    const ClipRect& p = pieces[i];
+    ClipRect area{p.left, p.top, p.right + 1, p.bottom + 1};
+    if (cut_to_screen(e, area)) compose(e, area, covered);
+  }
 }
 
 }  // namespace zephel::graphics
