@@ -92,10 +92,7 @@ void text_exec(Engine& e, bool defer_clear) {
     text::flush_log_page(e);
     text::clear_window(e);
   } else if (f.textgosub_end_of_line && e.text.column != 0) {
-    // A new text line. The text window's own line break (which also marks
-    // the history) takes this place once the text folder offers it.
-    e.text.column = 0;
-    ++e.text.row;
+    text::new_line(e);
   }
 }
 
