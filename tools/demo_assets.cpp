@@ -93,6 +93,23 @@ DibSurface star_cells() {
   return s;
 }
 
+// The click cursor of click waits (a triangle) or page waits (a square), in
+// three cells that brighten; the top-left pixel is the key colour.
+DibSurface cursor_cells(bool page) {
+  DibSurface s;
+  s.create(3 * 20, 20);
+  box(s, 0, 0, 60, 20, {0, 0, 0});
+  for (int cell = 0; cell < 3; ++cell) {
+    Rgb c = mix({120, 120, 200}, {255, 255, 255}, cell / 2.0);
+    for (int y = 4; y < 16; ++y)
+      for (int x = 4; x < 16; ++x) {
+        bool in = page ? true : (x - 4 >= (y - 4) / 2 && 15 - x >= (y - 4) / 2);
+        if (in) put(s, cell * 20 + x, y, c);
+      }
+  }
+  return s;
+}
+
 // A button in two cells: plain and highlighted.
 DibSurface button(Rgb face) {
   DibSurface s;
@@ -166,6 +183,8 @@ int main(int argc, char** argv) {
             save(out, "star.bmp", encode_bmp(star_cells())) &&
             save(out, "btn_start.bmp", encode_bmp(button({80, 120, 200}))) &&
             save(out, "btn_quit.bmp", encode_bmp(button({160, 80, 80}))) &&
+            save(out, "cursor0.bmp", encode_bmp(cursor_cells(false))) &&
+            save(out, "cursor1.bmp", encode_bmp(cursor_cells(true))) &&
             save(out, "bgm.wav", tune({{c4, .3}, {e4, .3}, {g4, .3}, {c5, .6}, {a4, .3}, {g4, .6},
                                        {e4, .3}, {0, .3}}, 0.25)) &&
             save(out, "chime.wav", tune({{c5, .1}, {g4 * 2, .2}}, 0.4)) &&
