@@ -201,3 +201,27 @@ TEST(Hooks, TextgosubRunsUntilItsEntryIsPopped) {
 
 }  // namespace
 }  // namespace zephel
+
+namespace zephel {
+namespace {
+
+// texec after a click wait that ended its script line moves the text to a
+// new line; after one in the middle of a line it leaves the text alone.
+TEST(Hooks, TexecStartsANewLineOnlyAfterAWaitAtTheLineEnd) {
+  for (bool end_of_line : {true, false}) {
+    Loaded g("*define\ntextgosub *tg\ngame\n*start\nend\n*tg\nreturn\n");
+    Engine& e = g.e();
+    e.text.column = 3;
+    e.text.row = 1;
+    e.flow.textgosub_pending = true;
+    e.flow.textgosub_wait = flow::WaitKind::Click;
+    e.flow.textgosub_end_of_line = end_of_line;
+    g.run("texec");
+    EXPECT_FALSE(e.flow.textgosub_pending);
+    EXPECT_EQ(e.text.column, end_of_line ? 0 : 3) << end_of_line;
+    EXPECT_EQ(e.text.row, end_of_line ? 2 : 1) << end_of_line;
+  }
+}
+
+}  // namespace
+}  // namespace zephel
