@@ -224,6 +224,8 @@ void clear_page(Engine& e);
 // HideTextWindow (force: as if erase window were set) and ShowTextWindow.
 void hide_window(Engine& e, bool force);
 void show_window(Engine& e);
+// Shows or hides the window chips (the sprites that go with the window).
+void set_chips_visible(Engine& e, bool shown);
 // DrawTextWindow: the window's background and the text layer over `target`
 // inside the inclusive area, while the window is drawn.
 void draw_text_window(Engine& e, graphics::DibSurface& target, const graphics::ClipRect& area);

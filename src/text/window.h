@@ -33,8 +33,6 @@ void show_window_area(Engine& e);
 void show_area(Engine& e, int left, int top, int right, int bottom);
 // Clamps the window rectangle to the screen; false when nothing is left.
 bool clamp_window_rect(Engine& e);
-// Shows (hide = false) or hides the window chips.
-void set_chips_visible(Engine& e, bool shown);
 
 // The history of the page (kept by the text history; records here are the
 // bytes of the shown text, line breaks, and the ruby marks).

@@ -122,3 +122,35 @@ TEST(ClickCursor, CellsStepByTheirMode) {
 
 }  // namespace
 }  // namespace zephel
+
+namespace zephel {
+namespace {
+
+TEST(ClickCursor, ACursorOverTheScreenEdgeIsCutToIt) {
+  // A three-cell cursor made from a string image, placed so that most of it
+  // lies off the screen; the wait shows it and puts the screen back.
+  TextRig rig;
+  Engine& e = rig.e();
+  e.input.skip_mode = false;
+  e.text.text_speed = 0;
+  text::set_click_cursor(e, 0, ":s/30,30,0;#FFFFFF#FF0000#00FF00ab", 630, 470, false);
+  e.input.auto_mode = true;
+  e.input.auto_time = 600;  // long enough for the cursor to change cells
+  graphics::DibSurface before = e.graphics.display;
+  rig.show("@");
+  EXPECT_EQ(e.text.click.under_w, 10);
+  EXPECT_EQ(e.text.click.under_h, 10);
+  EXPECT_EQ(e.graphics.display.bits, before.bits);
+  EXPECT_EQ(e.text.click.cursor_kind, 0);
+}
+
+TEST(DisplayCodes, SpeedsAndWaitsSaturate) {
+  TextRig rig;
+  rig.show("!s99999999999999あ");
+  EXPECT_EQ(rig.e().text.text_speed, 2147483647);
+  rig.show("!sdい");
+  EXPECT_EQ(rig.e().text.text_speed, -1);
+}
+
+}  // namespace
+}  // namespace zephel
