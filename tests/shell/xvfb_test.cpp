@@ -1,0 +1,311 @@
+// The real window on a real X server: Xvfb is started on a free display,
+// zephel runs in it, and xdotool works the menu bar and the keyboard as a
+// player would. Skipped (with the reason) where Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "testkit/testkit.h"
+
+extern char** environ;
+
+namespace zephel {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool have_program(const char* name) {
+  std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// Runs a shell command; its standard output.
+std::string run(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& output, int close_fd = -1) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!output.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  if (close_fd >= 0) posix_spawn_file_actions_addclose(&actions, close_fd);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The exit status, or nothing when the process is still running at the end.
+std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::chrono::steady_clock::now() > end) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+template <typename F>
+bool eventually(F condition, std::chrono::milliseconds limit = 10s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return condition();
+}
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  struct Rgb {
+    int r, g, b;
+  };
+  Rgb at(int x, int y) const {
+    std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+  bool near(int x, int y, int r, int g, int b) const {
+    Rgb p = at(x, y);
+    return std::abs(p.r - r) <= 8 && std::abs(p.g - g) <= 8 && std::abs(p.b - b) <= 8;
+  }
+};
+
+std::optional<Picture> read_ppm(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  if (!(in >> magic >> w >> h >> max) || magic != "P6" || max != 255) return std::nullopt;
+  in.get();
+  Picture p;
+  p.w = w;
+  p.h = h;
+  p.rgb.resize(static_cast<std::size_t>(w) * h * 3);
+  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
+  if (!in) return std::nullopt;
+  return p;
+}
+
+// A screenshot of the window through ImageMagick's import.
+std::optional<Picture> screenshot(const std::string& window, const std::string& file) {
+  run("import -window " + window + " -depth 8 ppm:" + file + " 2>/dev/null");
+  return read_ppm(file);
+}
+
+// Pixels of the game picture, seen in the window at (x0, y0) scaled by
+// `scale`, that differ from the engine's own frame (sampled on a grid).
+int differing(const Picture& window, int x0, int y0, double scale, const Picture& frame) {
+  int bad = 0;
+  for (int y = 4; y < frame.h; y += 8)
+    for (int x = 4; x < frame.w; x += 8) {
+      auto f = frame.at(x, y);
+      int wx = x0 + static_cast<int>((x + 0.5) * scale), wy = y0 + static_cast<int>((y + 0.5) * scale);
+      if (!window.near(wx, wy, f.r, f.g, f.b)) ++bad;
+    }
+  return bad;
+}
+
+// Xvfb on a display it picks itself, for the length of one test.
+class XServer {
+ public:
+  bool start(const testkit::TempDir& work) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                  "-nolisten", "tcp"},
+                 work.file("xvfb.log"), fds[0]);
+    close(fds[1]);
+    std::string number;
+    char c;
+    // The display number, written once the server takes clients.
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return true;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      if (!wait_exit(pid_, 3s)) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class RealWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no real window to test";
+    if (!have_program("xdotool") || !have_program("import"))
+      GTEST_SKIP() << "xdotool or ImageMagick's import is not installed: the window cannot be driven";
+    ASSERT_TRUE(x_.start(work_)) << "Xvfb did not start:\n" << work_.read("xvfb.log");
+    setenv("DISPLAY", x_.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("ZEPHEL_INSTANCE_LOCK", "off", 1);
+  }
+
+  void TearDown() override {
+    if (pid_ > 0 && !wait_exit(pid_, 0ms)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Starts zephel on the game and waits for its window.
+  void start_game(const std::string& utf8_script) {
+    game_.script(utf8_script);
+    pid_ = spawn({ZEPHEL_BINARY, "--save-dir", work_.path(), game_.path()}, work_.file("zephel.log"));
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(eventually([&] {
+      window_ = run("xdotool search --name '^zephel-xvfb$' 2>/dev/null");
+      window_ = window_.substr(0, window_.find('\n'));
+      return !window_.empty();
+    })) << "no window appeared:\n" << work_.read("zephel.log");
+    // The window shows after the define block and half a second's pause.
+    std::this_thread::sleep_for(800ms);
+  }
+
+  std::pair<int, int> size() {
+    std::istringstream in(run("xdotool getwindowgeometry --shell " + window_));
+    int w = 0, h = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
+      if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
+    }
+    return {w, h};
+  }
+
+  bool size_becomes(int w, int h) {
+    return eventually([&] { return size() == std::pair<int, int>{w, h}; }, 5s);
+  }
+
+  // Pointer actions in the window's own coordinates.
+  void click(int x, int y) {
+    run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    std::this_thread::sleep_for(150ms);
+    run("xdotool click 1");
+    std::this_thread::sleep_for(300ms);
+  }
+
+  void keys(const std::string& k) {
+    run("xdotool key " + k);
+    std::this_thread::sleep_for(300ms);
+  }
+
+  Picture shot(const char* name) {
+    auto p = screenshot(window_, work_.file(name));
+    EXPECT_TRUE(p.has_value()) << "no screenshot " << name;
+    return p.value_or(Picture{});
+  }
+
+  testkit::TempDir work_, game_;
+  XServer x_;
+  pid_t pid_ = -1;
+  std::string window_;
+};
+
+// The frame the engine itself shows at the game's first wait, from a
+// headless run of the same game.
+Picture headless_frame(const testkit::TempDir& game, const testkit::TempDir& work) {
+  std::string frames = work.file("frames");
+  std::string cmd = std::string(ZEPHEL_BINARY) + " --headless --dump-frames " + frames + " " +
+                    game.path() + " >/dev/null 2>&1";
+  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 3);  // the input is used up at the wait
+  std::string last = run("ls " + frames + " | tail -1");
+  last = last.substr(0, last.find('\n'));
+  run("convert " + frames + "/" + last + " -depth 8 ppm:" + work.file("frame.ppm"));
+  return read_ppm(work.file("frame.ppm")).value_or(Picture{});
+}
+
+TEST_F(RealWindow, MenuFullScreenAndBackThenCloseWithTheQuestion) {
+  const char* script = "*define\ncaption \"zephel-xvfb\"\ngame\n*start\nbg \"#3366cc\",1\nあ@\nend\n";
+  start_game(script);
+  Picture frame = headless_frame(game_, work_);
+  ASSERT_EQ(frame.w, 640);
+  EXPECT_EQ(size(), (std::pair<int, int>{640, 500})) << "the picture and one menu row";
+  Picture first = shot("first.ppm");
+  ASSERT_EQ(first.w, 640);
+  EXPECT_TRUE(first.near(2, 2, 240, 240, 240)) << "the menu bar's face";
+  EXPECT_EQ(differing(first, 0, 20, 1.0, frame), 0) << "the window shows the engine's picture";
+
+  // 画面 (the first entry) drops down; its first row is full screen.
+  click(10, 10);
+  Picture menu = shot("menu.ppm");
+  EXPECT_TRUE(menu.near(120, 30, 0xf9, 0xf9, 0xf9)) << "the drop-down under the bar";
+  click(40, 31);
+  ASSERT_TRUE(size_becomes(1024, 768)) << "full screen is the display";
+  // 640 x 480 fills 1024 x 768 exactly (x1.6). The switch shows the bar
+  // once (a pointer move at the top); below the top rows it goes.
+  run("xdotool mousemove 500 400");
+  std::this_thread::sleep_for(400ms);
+  Picture full = shot("full.ppm");
+  EXPECT_LT(differing(full, 0, 0, 1.6, frame), 8) << "the picture scaled to the display, no bar";
+  run("xdotool mousemove 500 3");
+  std::this_thread::sleep_for(400ms);
+  Picture bar = shot("full-bar.ppm");
+  EXPECT_TRUE(bar.near(1020, 4, 240, 240, 240)) << "the bar over the picture's top";
+  // 画面 again; ウィンドウ is its second row (picture y 42..61, x1.6).
+  click(12, 12);
+  click(40, 82);
+  ASSERT_TRUE(size_becomes(640, 500)) << "back to the window of the picture and the bar";
+
+  // Alt+F4 closes with the question; the box is drawn in the window.
+  keys("alt+F4");
+  Picture asked = shot("asked.ppm");
+  EXPECT_TRUE(asked.near(230, 235, 240, 240, 240)) << "the question box in the middle";
+  EXPECT_FALSE(wait_exit(pid_, 200ms).has_value()) << "nothing ends before the answer";
+  keys("Return");
+  auto status = wait_exit(pid_, 10s);
+  ASSERT_TRUE(status.has_value()) << "the game did not end:\n" << work_.read("zephel.log");
+  EXPECT_EQ(*status, 0) << work_.read("zephel.log");
+  pid_ = -1;
+  EXPECT_NE(work_.read("zephel.log").find("終了確認\n終了しますか？"), std::string::npos);
+}
+
+TEST_F(RealWindow, DeletemenuLeavesTheClientAreaTheScreenSize) {
+  start_game("*define\ncaption \"zephel-xvfb\"\ndeletemenu\ngame\n*start\nあ@\nend\n");
+  EXPECT_TRUE(size_becomes(640, 480));
+  keys("alt+F4");
+  keys("Escape");  // no: the game goes on
+  EXPECT_FALSE(wait_exit(pid_, 300ms).has_value());
+  keys("alt+F4");
+  keys("Return");
+  auto status = wait_exit(pid_, 10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  pid_ = -1;
+}
+
+}  // namespace
+}  // namespace zephel
