@@ -53,7 +53,11 @@ std::optional<ZpaTable> read_zpa_file_table(const std::string& real_path, int pr
 
 namespace {
 
-std::string zpa_file_name(int n) { return n == 0 ? "arc.zpa" : "arc" + std::to_string(n) + ".zpa"; }
+std::string zpa_file_name(int n) {
+  static const char* const kNames[10] = {"arc.zpa",  "arc1.zpa", "arc2.zpa", "arc3.zpa", "arc4.zpa",
+                                         "arc5.zpa", "arc6.zpa", "arc7.zpa", "arc8.zpa", "arc9.zpa"};
+  return kNames[n];
+}
 
 std::string in_dir(const std::string& dir, const std::string& file) {
   return dir.empty() ? file : dir + "\\" + file;
@@ -130,11 +134,9 @@ bool safe_name(std::string_view name) {
 std::optional<ZpaHit> find_archive_entry(Engine& e, std::string_view name) {
   ArchiveState& a = e.archive;
   if (!a.archive_mode || !safe_name(name)) return std::nullopt;
-  const std::string key = archive_key(name);
   if (a.index_built) {
-    auto it = a.index.find(key);
-    if (it != a.index.end()) {
-      const IndexedEntry& x = a.entries[it->second];
+    if (const std::uint32_t* at = a.index.find(name)) {
+      const IndexedEntry& x = a.entries[*at];
       ZpaHit h;
       h.archive_path = zpa_path(a, x.archive);
       h.compression = x.compression;
@@ -145,9 +147,9 @@ std::optional<ZpaHit> find_archive_entry(Engine& e, std::string_view name) {
       return h;
     }
     if (a.second_dir.empty()) return std::nullopt;
-    return scan(e, key, true);
+    return scan(e, archive_key(name), true);
   }
-  return scan(e, key, false);
+  return scan(e, archive_key(name), false);
 }
 
 void build_archive_index(Engine& e) {
@@ -170,7 +172,7 @@ void build_archive_index(Engine& e) {
       x.unpacked_size = t.unpacked_size;
       a.entries.push_back(x);
       // The first entry of a name wins.
-      a.index.emplace(archive_key(t.name), static_cast<std::uint32_t>(a.entries.size() - 1));
+      a.index.insert(t.name, static_cast<std::uint32_t>(a.entries.size() - 1));
     }
     if (table->status != TableStatus::Ok) break;  // what was read stays
   }

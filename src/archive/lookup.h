@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "archive/name_index.h"
 #include "platform/temp_dir.h"
 
 namespace zephel {
@@ -69,7 +70,7 @@ struct ArchiveState {
   // ---- the indexes: built once per run (ZPA), at every game start (ZP2)
   bool index_built = false;
   std::vector<IndexedEntry> entries;
-  std::unordered_map<std::string, std::uint32_t> index;  // lower-cased name -> first entry
+  NameIndex index;                                        // name -> first entry of that name
   std::unordered_map<std::string, Zp2Record> zp2_index;
 
   platform::PrivateTempDir temp;  // extracted files; removed at exit

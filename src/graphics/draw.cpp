@@ -1,13 +1,14 @@
 // DrawImage: one slot's current cell onto a 24-bit surface, with its colour
 // key, alpha mask and opacity. The row kernels below are plain loops over
-// bytes with mul255 (equal to the multiply table for every pair of bytes) so
-// that the compiler turns them into vector code.
+// bytes in 16-bit arithmetic (equal to the multiply table for every pair of
+// bytes) so that the compiler turns them into vector code; the alpha rows
+// have their own kernel (draw_alpha.cpp).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "graphics/draw.h"
+#include "graphics/draw_internal.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("O3")
@@ -31,42 +32,6 @@ inline std::uint16_t mul16(std::uint16_t a, std::uint16_t b) {
 void row_opacity(u8* __restrict d, const u8* __restrict s, int n, std::uint16_t a) {
   const std::uint16_t ia = static_cast<std::uint16_t>(255 - a);
   for (int i = 0; i < n * 3; ++i) d[i] = static_cast<u8>(mul16(s[i], a) + mul16(d[i], ia));
-}
-
-// The mask value of each pixel (the blue byte of its mask pixel) spread
-// over its three bytes, so that the blends below run over plain bytes.
-void spread_mask(u8* __restrict e, const u8* __restrict m, int n) {
-  for (int i = 0; i < n; ++i) e[3 * i] = e[3 * i + 1] = e[3 * i + 2] = m[3 * i];
-}
-
-// With opacity a the coverage 255 - m is scaled first; what is spread is
-// what stays of the background.
-void spread_mask_opacity(u8* __restrict e, const u8* __restrict m, int n, std::uint16_t a) {
-  for (int i = 0; i < n; ++i)
-    e[3 * i] = e[3 * i + 1] = e[3 * i + 2] = static_cast<u8>(255 - mul16(static_cast<std::uint16_t>(255 - m[3 * i]), a));
-}
-
-// dst = T[src][255 - m] + T[dst][m], m spread per byte.
-void blend_masked(u8* __restrict d, const u8* __restrict s, const u8* __restrict e, int bytes) {
-  for (int j = 0; j < bytes; ++j)
-    d[j] = static_cast<u8>(mul16(s[j], static_cast<std::uint16_t>(255 - e[j])) + mul16(d[j], e[j]));
-}
-
-// String image: the colour half is already multiplied by its coverage on
-// black, so it is added over the background darkened by the mask.
-void blend_string(u8* __restrict d, const u8* __restrict s, const u8* __restrict e, int bytes) {
-  for (int j = 0; j < bytes; ++j) {
-    const std::uint16_t v = static_cast<std::uint16_t>(mul16(d[j], e[j]) + s[j]);
-    d[j] = static_cast<u8>(v > 255 ? 255 : v);
-  }
-}
-
-void blend_string_opacity(u8* __restrict d, const u8* __restrict s, const u8* __restrict e, int bytes,
-                          std::uint16_t a) {
-  for (int j = 0; j < bytes; ++j) {
-    const std::uint16_t v = static_cast<std::uint16_t>(mul16(d[j], e[j]) + mul16(a, s[j]));
-    d[j] = static_cast<u8>(v > 255 ? 255 : v);
-  }
 }
 
 // Colour key: pixels equal to the key in all three bytes are not drawn.
@@ -165,9 +130,6 @@ void draw_image(ImageSlot& src, DibSurface& dst, const ClipRect* clip, int x, in
   const int bpp = paletted ? 1 : 3;
   const int opacity = std::clamp(src.opacity, -1, 255);
   const std::uint16_t a = static_cast<std::uint16_t>(std::max(opacity, 0));
-  // The spread mask of one row, reused from draw to draw.
-  static thread_local std::vector<u8> spread;
-  if (src.trans_mode == kAlpha && spread.size() < static_cast<std::size_t>(n) * 3) spread.resize(static_cast<std::size_t>(n) * 3);
   u8 key[3];
   const bool keyed = !paletted && key_colour(src, key);
   const int index_key = paletted ? key_index(src) : -1;
@@ -179,14 +141,9 @@ void draw_image(ImageSlot& src, DibSurface& dst, const ClipRect* clip, int x, in
       row_paletted(dp, sp, count, s.palette.data(), index_key, opacity);
     } else if (src.trans_mode == kAlpha) {
       const u8* mp = sp + static_cast<std::ptrdiff_t>(w) * 3;
-      u8* e = spread.data();
-      if (src.string_image) {
-        spread_mask(e, mp, count);
-        opacity < 0 ? blend_string(dp, sp, e, count * 3) : blend_string_opacity(dp, sp, e, count * 3, a);
-      } else {
-        opacity < 0 ? spread_mask(e, mp, count) : spread_mask_opacity(e, mp, count, a);
-        blend_masked(dp, sp, e, count * 3);
-      }
+      const AlphaKind kind = src.string_image ? (opacity < 0 ? AlphaKind::String : AlphaKind::StringOpacity)
+                                              : (opacity < 0 ? AlphaKind::Picture : AlphaKind::PictureOpacity);
+      alpha_row(dp, sp, mp, count, kind, a);
     } else if (keyed) {
       opacity < 0 ? row_keyed(dp, sp, count, key) : row_keyed_opacity(dp, sp, count, key, a);
     } else {

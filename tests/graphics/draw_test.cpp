@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 #include "graphics/draw.h"
+#include "graphics/draw_internal.h"
 #include "graphics/surface.h"
 
 namespace zephel {
@@ -66,6 +68,22 @@ TEST(MultiplyTable, TheArithmeticFormEqualsTheTableForEveryPair) {
     for (int b = 0; b < 256; ++b) ASSERT_EQ(graphics::mul255(a, b), table[a * 256 + b]) << a << "," << b;
   EXPECT_EQ(table[255 * 256 + 77], 77);
   EXPECT_EQ(table[128 * 256 + 255], 128);
+}
+
+TEST(MultiplyTable, TheVectorAlphaRowsEqualThePlainLoop) {
+  std::mt19937 rng(11);
+  for (auto kind : {graphics::AlphaKind::Picture, graphics::AlphaKind::PictureOpacity, graphics::AlphaKind::String,
+                    graphics::AlphaKind::StringOpacity})
+    for (int n : {1, 15, 16, 17, 31, 32, 33, 95, 200}) {
+      std::vector<std::uint8_t> d(3 * n), s(3 * n), m(3 * n);
+      for (auto* v : {&d, &s, &m})
+        for (auto& b : *v) b = static_cast<std::uint8_t>(rng());
+      std::vector<std::uint8_t> fast = d, plain = d;
+      const auto a = static_cast<std::uint16_t>(rng() % 256);
+      graphics::alpha_row(fast.data(), s.data(), m.data(), n, kind, a);
+      graphics::alpha_row_reference(plain.data(), s.data(), m.data(), n, kind, a);
+      ASSERT_EQ(fast, plain) << static_cast<int>(kind) << " " << n;
+    }
 }
 
 TEST(Surface, RowsAreBottomUpAndPaddedToFourBytes) {

@@ -42,17 +42,26 @@ int group_bits(core::BitReader& br) {
 }
 
 // One plane; false when the data ran out (the rest of the plane stays 0).
+// The walk keeps a pointer to the current row and steps it one row down
+// (a stride back in the bottom-up memory) at each turn.
 bool decode_plane(core::BitReader& br, DibSurface& s, int plane) {
   const int w = s.width, h = s.height;
+  const std::ptrdiff_t stride = s.stride;
+  std::uint8_t* row = s.row(0) + plane;
+  int x = 0, y = 0, dir = 1;
+  auto advance = [&] {
+    x += dir;
+    if (x >= 0 && x < w) return;
+    ++y;
+    row -= stride;
+    x = x < 0 ? 0 : w - 1;
+    dir = -dir;
+  };
   std::uint32_t v = 0, k = 0;
   if (!br.bits(8, v)) return false;
-  auto at = [&](int x, int y) -> std::uint8_t& {
-    return s.bits[static_cast<std::size_t>(h - 1 - y) * s.stride + static_cast<std::size_t>(x) * 3 + plane];
-  };
-  at(0, 0) = static_cast<std::uint8_t>(v);
-  Cursor c{0, 0, 1, w};
-  c.advance();  // x = 1 on a row of two or more; a one-pixel row steps down
-  while (c.y < h) {
+  row[0] = static_cast<std::uint8_t>(v);
+  advance();  // x = 1 on a row of two or more; a one-pixel row steps down
+  while (y < h) {
     const int b = group_bits(br);
     if (b < 0) return false;
     for (int i = 0; i < 4; ++i) {
@@ -60,10 +69,13 @@ bool decode_plane(core::BitReader& br, DibSurface& s, int plane) {
         if (!br.bits(8, v)) return false;
       } else if (b > 0) {
         if (!br.bits(b, k)) return false;
-        v = (k & 1) ? v + (k + 1) / 2 : v - k / 2;
+        // Odd k adds (k + 1) / 2, even k subtracts k / 2; without a branch,
+        // since the parity follows the picture and cannot be predicted.
+        const std::uint32_t odd = k & 1, keep = odd - 1;
+        v += (((k >> 1) + odd) ^ keep) - keep;
       }
-      if (c.y < h) at(c.x, c.y) = static_cast<std::uint8_t>(v);
-      c.advance();
+      if (y < h) row[3 * x] = static_cast<std::uint8_t>(v);  // the last group may run past the end
+      advance();
     }
   }
   return true;
