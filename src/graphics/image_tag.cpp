@@ -2,6 +2,7 @@
 // malformed tag stops at its end with an error, never past it.
 #include "graphics/image_tag.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "graphics/surface.h"
@@ -114,14 +115,16 @@ bool parse_cells(Cursor& c, ParsedTag& t) {
     // One time per cell, each followed by one separator, the last by `>`.
     t.cell_intervals.clear();
     for (int k = 0; k < t.cells; ++k) {
-      t.cell_intervals.push_back(c.number());
+      t.cell_intervals.push_back(std::max(c.number(), 0));
       if (c.end()) return fail(t, TagError::Syntax);
       const char sep = c.get();
       if (k == t.cells - 1 && sep != '>') return fail(t, TagError::Syntax);
     }
     t.interval = -1;
   } else {
-    t.interval = c.number();
+    // -1 is how the slot says "per-cell times"; a written time below 0
+    // would send the animation to a table that does not exist.
+    t.interval = std::max(c.number(), 0);
   }
   if (!to_comma(c, t, semicolon)) return false;
   if (semicolon) return true;

@@ -176,6 +176,8 @@ TEST(Bmp, HeaderFormsTruncationAndCompression) {
   for (const std::string& bad : {build(huge), build(zero), build(depth), not_bmp, std::string("BM"), std::string()})
     EXPECT_FALSE(decode::decode_bmp(bad, s));
   EXPECT_FALSE(s.valid());
+  // fuzz: a 54-byte header asking for 200 MB is refused under a smaller cap.
+  EXPECT_FALSE(decode::decode_bmp(build(bmp(8205, 8461, 24)), s, std::size_t{16} << 20));
 }
 
 // ---------------------------------------------------------------- SPB

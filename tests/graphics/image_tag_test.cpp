@@ -25,6 +25,7 @@ TEST(ImageTag, ModesCellsAndAnimation) {
       {":z;plain.bmp", -1, 1, 0, 0, "plain.bmp"},  // an unknown mode character is skipped
       {":;plain.bmp", -1, 1, 0, 0, "plain.bmp"},
       {"dir\\file.bmp", -1, 1, 0, 0, "dir\\file.bmp"},
+      {":a/9,-1,0;x.bmp", graphics::kAlpha, 9, 0, 0, "x.bmp"},  // fuzz: a written -1 is no per-cell table
   };
   for (const Case& c : cases) {
     const ParsedTag t = parse_image_tag(c.tag);
@@ -36,6 +37,7 @@ TEST(ImageTag, ModesCellsAndAnimation) {
     EXPECT_EQ(t.source, c.source) << c.tag;
   }
   EXPECT_EQ(parse_image_tag(":l/4,<100,200,300,400>,2;x.bmp").cell_intervals, (std::vector<int>{100, 200, 300, 400}));
+  EXPECT_EQ(parse_image_tag(":l/2,<-5,7>;x.bmp").cell_intervals, (std::vector<int>{0, 7}));
 }
 
 TEST(ImageTag, KeysMasksAdjustmentsAndPlaceholders) {
