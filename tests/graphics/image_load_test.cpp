@@ -145,7 +145,9 @@ TEST(LoadImage, MissingFilesByFlag) {
       EXPECT_EQ(r.report, "");
     }
     EXPECT_EQ(r.slot.has_bitmap(), c.bitmap);
-    if (c.bitmap) EXPECT_EQ(r.slot.surface.width, 2);
+    if (c.bitmap) {
+      EXPECT_EQ(r.slot.surface.width, 2);
+    }
   }
 }
 
@@ -245,6 +247,21 @@ TEST(LoadImage, ExtractedPicturesAreDeletedAfterDecoding) {
   const std::string temp = e.archive.temp.path();
   ASSERT_FALSE(temp.empty());
   EXPECT_TRUE(std::filesystem::is_empty(temp));
+}
+
+TEST(BmpFiles, LoadingIsFalseOnlyForAMissingFileAndSavingWritesWhole) {
+  Game g;
+  g.dir.write("junk.bmp", "not a picture");
+  Engine& e = g.e();
+  DibSurface s;
+  EXPECT_FALSE(graphics::load_bmp_file(e, "missing.bmp", s));
+  EXPECT_TRUE(graphics::load_bmp_file(e, "JUNK.bmp", s));
+  EXPECT_FALSE(s.valid());
+  const DibSurface pic = picture(3, 2, [](int x, int y) { return static_cast<std::uint32_t>(x * 50 + y); });
+  ASSERT_TRUE(graphics::save_bmp_file(e, "shot.bmp", pic));
+  ASSERT_TRUE(graphics::load_bmp_file(e, "shot.bmp", s));
+  EXPECT_EQ(s.bits, pic.bits);
+  EXPECT_EQ(g.dir.read("shot.bmp").size(), 54u + 2 * 12);
 }
 
 }  // namespace
