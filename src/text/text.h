@@ -122,7 +122,6 @@ struct WindowSettings {
   int x = 21, y = 16;                // origin of the top-left cell
   int glyph_w = 26, glyph_h = 26;
   int pitch_x = 26, pitch_y = 28;
-  int speed = 20;                    // ms per cell; 0 instant; -1 the menu choice
   bool bold = true, shadow = true;
   std::int32_t colour = 0x999999;    // -1 when an image is used
   std::string image_tag;
