@@ -7,6 +7,7 @@
 // To make the goldens again: ZEPHEL_PRINT_GOLDENS=1 test_text --gtest_filter='FontGolden*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -98,6 +99,28 @@ TEST(FontGolden, FramesMatchThePinnedFont) {
       ADD_FAILURE() << c.what << ": crc 0x" << std::hex << got << ", golden 0x" << c.crc << " (frame: " << png << ")";
     }
   }
+}
+
+}  // namespace
+}  // namespace zephel
+
+namespace zephel {
+namespace {
+
+TEST(FontFaces, DefaultNamesFindTheIpaFacesAndTheMenuListsFixedPitchOnes) {
+  std::string why = font_differs();
+  if (!why.empty()) GTEST_SKIP() << "font faces skipped: " << why;
+  EXPECT_NE(platform::find_font_file("ＭＳ 明朝").find("mincho"), std::string::npos);
+  EXPECT_NE(platform::find_font_file("MS Gothic").find("gothic"), std::string::npos);
+  std::vector<std::string> faces = text::installed_font_faces();
+  EXPECT_LE(faces.size(), 180u);
+  EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
+  std::vector<std::string> utf8;
+  for (const std::string& f : faces) utf8.push_back(testkit::utf8(f));
+  // The fixed-pitch IPA faces, by their Japanese names; not the proportional ones.
+  EXPECT_NE(std::find(utf8.begin(), utf8.end(), "IPAゴシック"), utf8.end());
+  EXPECT_NE(std::find(utf8.begin(), utf8.end(), "IPA明朝"), utf8.end());
+  EXPECT_EQ(std::find(utf8.begin(), utf8.end(), "IPA Pゴシック"), utf8.end());
 }
 
 }  // namespace
