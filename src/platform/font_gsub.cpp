@@ -60,7 +60,7 @@ void single_substitution(const Table& t, std::size_t at,
 
 void lookup(const Table& t, std::size_t at, std::unordered_map<std::uint32_t, std::uint32_t>& out) {
   std::uint32_t type = t.u16(at), subtables = t.u16(at + 4);
-  for (std::uint32_t i = 0; i < subtables; ++i) {
+  for (std::uint32_t i = 0; i < subtables && at + 6 + 2 * static_cast<std::size_t>(i) + 2 <= t.size; ++i) {
     std::size_t sub = at + t.u16(at + 6 + 2 * i);
     std::uint32_t sub_type = type;
     if (type == 7 && t.u16(sub) == 1) {  // extension: a 32-bit offset to the real subtable
@@ -102,8 +102,10 @@ void read_vertical_forms(const std::uint8_t* gsub, std::size_t size,
   if (indices.empty()) indices = feature_lookups(t, tag("vrt2"));
   std::size_t lookups = t.u16(8);
   std::uint32_t count = t.u16(lookups);
+  std::vector<bool> done(count, false);  // each lookup once, however often features name it
   for (std::uint32_t index : indices) {
-    if (index >= count) continue;
+    if (index >= count || done[index]) continue;
+    done[index] = true;
     lookup(t, lookups + t.u16(lookups + 2 + 2 * index), out);
   }
 }
