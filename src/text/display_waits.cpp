@@ -8,7 +8,7 @@ namespace zephel::text {
 bool Display::interrupted() {
   // A right-click gosub, a reset or a load took over: the rest of the line
   // is dropped and the interpreter goes on where that put it.
-  if (e.input.wait_broken || e.flow.wait_interrupted || e.input.reset_pending || e.input.load_done ||
+  if (e.input.wait_broken || e.input.reset_pending || e.input.load_done ||
       interaction::wait_interrupted(e)) {
     e.input.load_done = false;
     return true;
