@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/readers.h"
+#include "core/stop.h"
 #include "interaction/rmenu_internal.h"
 
 namespace zephel::interaction {
@@ -124,12 +125,15 @@ After run_action(Engine& e, int code, bool from_menu) {
 }  // namespace
 
 void end_program_request(Engine& e) {
-  // Not the window destroyed under the running wait: a quit request that
-  // every wait honours, after which the run ends normally.
+  // The question has closed: no menu loop is left running. The waits under
+  // it are unwound by the engine's stop, not left running over a destroyed
+  // window; the run then ends as a close does.
   plugin::finalize_layers(e);
   e.shell.quit = true;
   skip_off(e);
   e.input.autoclick = false;
+  shell::release_instance_lock(e);
+  throw core::EngineStop{core::kExitOk};
 }
 
 void right_click_action(Engine& e, int code) {

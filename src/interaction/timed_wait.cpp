@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/engine.h"
+#include "core/stop.h"
 #include "interaction/input_internal.h"
 
 namespace zephel::interaction {
@@ -68,7 +69,13 @@ std::uint32_t auto_wait_ms(Engine& e) {
 }
 
 bool finish_menu_wait(Engine& e) {
-  bool stop = e.shell.quit;
+  // The "end" action was confirmed in the wait, which has returned: the run
+  // ends here, between commands, as a close does.
+  if (e.shell.quit) {
+    shell::release_instance_lock(e);
+    throw core::EngineStop{core::kExitOk};
+  }
+  bool stop = false;
   if (e.input.reset_pending) {
     perform_reset(e);
     stop = true;
