@@ -91,13 +91,14 @@ void dispatch(Engine& e, std::string_view word, const CommandInfo* builtin, int 
 // ---- the command word cache
 
 constexpr std::size_t kCacheSlots = 1024;  // direct-mapped by offset
+constexpr std::size_t kCachedWordBytes = 15;
 
 struct CachedWord {
-  const char* buffer = nullptr;                // the script buffer it was read from
+  const char* buffer = nullptr;              // the script buffer it was read from
   std::int32_t offset = -1;
-  std::uint8_t length = 0;                     // bytes of the word in the script
-  char raw[CommandWord::kShort] = {};          // as written
-  char lower[CommandWord::kShort] = {};        // as read
+  std::uint8_t length = 0;                   // bytes of the word in the script
+  char raw[kCachedWordBytes] = {};           // as written
+  char lower[kCachedWordBytes] = {};         // as read
   const CommandInfo* builtin = nullptr;
 };
 
@@ -134,28 +135,24 @@ CommandWord read_command_word(Engine& e) {
   CommandWord w;
   if (c.buffer == s.buffer.data() && c.offset == start && same_bytes(c.raw, p, c.length) &&
       !word_byte(p[c.length])) {
-    std::memcpy(w.short_text, c.lower, sizeof w.short_text);
+    // The entry's word is used before anything can overwrite it: a command
+    // reading other words runs only after the dispatcher has looked.
+    w.remembered = c.lower;
     w.length = c.length;
     w.builtin = c.builtin;
     s.cursor += c.length;
     skip_blanks_here(s);
     return w;
   }
-  std::string text = read_token(e);
-  w.builtin = find_command(builtin_name(text));
-  std::size_t length = text.size();
-  if (length > CommandWord::kShort) {
-    w.long_text = std::move(text);
-    return w;
-  }
-  std::memcpy(w.short_text, text.data(), length);
-  w.length = length;
-  if (length > 0) {
+  w.read = read_token(e);
+  w.builtin = find_command(builtin_name(w.read));
+  std::size_t length = w.read.size();
+  if (length > 0 && length <= kCachedWordBytes) {
     c.buffer = s.buffer.data();
     c.offset = start;
     c.length = static_cast<std::uint8_t>(length);
     std::memcpy(c.raw, p, length);
-    std::memcpy(c.lower, text.data(), length);
+    std::memcpy(c.lower, w.read.data(), length);
     c.builtin = w.builtin;
   }
   return w;

@@ -13,14 +13,11 @@ namespace zephel::core {
 // A command word as the run loop reads it, with the built-in command of its
 // name (without a leading `_`), looked up once per script offset.
 struct CommandWord {
-  static constexpr std::size_t kShort = 15;
   // Lower-cased, as read_token gives it.
-  std::string_view text() const {
-    return long_text.empty() ? std::string_view(short_text, length) : std::string_view(long_text);
-  }
-  char short_text[kShort];
-  std::size_t length = 0;                // of short_text
-  std::string long_text;                 // words longer than kShort
+  std::string_view text() const { return remembered ? std::string_view(remembered, length) : read; }
+  const char* remembered = nullptr;      // the remembered word (lives as long as the engine)
+  std::size_t length = 0;                // of `remembered`
+  std::string read;                      // the word when it was read afresh
   const CommandInfo* builtin = nullptr;  // any phase; null when none
 };
 

@@ -89,8 +89,14 @@ void Step::top_checks() {
   mark_step_read();
 }
 
-// The read-text marking of a step start at the cursor.
+// The read-text marking of a step start at the cursor. An offset marked
+// before changes nothing (its bit stays set, skip mode is left alone), so
+// that common case does not go through the marking call.
 inline void Step::mark_step_read() {
+  std::int32_t p = s().cursor;
+  const std::vector<std::uint8_t>& bits = e.persist.kidoku;
+  std::size_t byte = static_cast<std::size_t>(p) / 8;
+  if (p >= 0 && byte < bits.size() && ((bits[byte] >> (p % 8)) & 1) != 0) return;
   bool had_bit = false;
   bool was_read = persistence::mark_read(e, s().cursor, had_bit);
   if (e.persist.kidoku_mode && !e.persist.kidoku.empty() && !was_read) e.input.skip_mode = false;
