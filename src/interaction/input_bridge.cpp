@@ -359,14 +359,11 @@ void open_save_load_dialog(Engine&, bool) {}
 
 // ---------------------------------------------------------------- shell
 
-void post_menu_command(Engine& e, int id) {
-  core::Message m;
-  m.kind = core::MessageKind::Command;
-  m.key = id;
-  e.messages.post(std::move(m));
-}
+void post_menu_command(Engine& e, int id) { shell::post_command(e, id); }
 
-bool ask_system_yes_no(Engine&, std::string_view, std::string_view) { return false; }
+bool ask_system_yes_no(Engine& e, std::string_view text, std::string_view title) {
+  return shell::question_box(e, title, text);
+}
 
 void perform_reset(Engine& e) { shell::reset(e); }
 

@@ -167,3 +167,22 @@ TEST(Buttons, ErrorsAndLimits) {
 
 }  // namespace
 }  // namespace zephel
+
+namespace zephel {
+namespace {
+
+TEST(TextButtons, TextbtnwaitChoosesThemAndGettextbtnstrReadsThem) {
+  // "あ" takes the first cell; the button's text the next three (x 47..124).
+  std::string script = std::string("*define\ngame\n*start\n") + interaction_tests::kSyncScript +
+                       "あ<5ボタン>い\ngettextbtnstr $1,5\ngettextbtnstr $2,6\ntextbtnwait %1\n"
+                       "erasetextbtn\ntextbtnoff\ntextbtnwait %2\ntbtnwait %3\nend\n";
+  auto r = testkit::run_script(script, interaction_tests::synced("wait 300\nclick 80 30\nwait 50\nclick 80 30\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.str(1), "ボタン");
+  EXPECT_EQ(r.str(2), "");
+  EXPECT_EQ(r.num(1), 5);
+  EXPECT_EQ(r.num(2), 0);  // text buttons off: a click on nothing
+}
+
+}  // namespace
+}  // namespace zephel
