@@ -30,10 +30,11 @@ bool have_program(const char* name) {
   return std::system(cmd.c_str()) == 0;
 }
 
-// Runs a shell command; its standard output.
+// Runs an X client; its standard output. Bounded: a client that hangs
+// (one holding the server, say) must not hang the test.
 std::string run(const std::string& cmd) {
   std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
+  if (FILE* p = popen(("timeout 10 " + cmd).c_str(), "r")) {
     char buf[512];
     std::size_t n;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);

@@ -61,6 +61,10 @@ void DebugWindow::show(SDL_Window* main_window, int below_y) {
     if (main_window) {
       SDL_GetWindowPosition(main_window, &x, &y);
       y += below_y;
+      // Below the main window as asked, but kept on the display.
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(main_window)), &usable) == 0)
+        y = std::max(usable.y, std::min(y, usable.y + usable.h - kHeight));
     }
     window_ = SDL_CreateWindow("デバッグウィンドウ", x, y, kWidth, kHeight, 0);
     if (!window_) return;
