@@ -114,18 +114,21 @@ int ask_yes_no(Engine& e, std::string_view question) {
 }
 
 void show_menu_background(Engine& e) {
+  // Darkened in the composition surface too: the menu's cells are drawn
+  // over what it holds.
   recompose_without_text_window(e);
-  graphics::DibSurface& s = e.graphics.display;
+  graphics::DibSurface& c = e.graphics.screen.composition;
   std::uint32_t bg = e.input.rclick.window.background;
-  const int factor[3] = {static_cast<int>(bg & 0xFF), static_cast<int>((bg >> 8) & 0xFF),
-                         static_cast<int>((bg >> 16) & 0xFF)};
-  for (int y = 0; y < s.height; ++y) {
-    std::uint8_t* row = s.row(y);
-    for (int x = 0; x < s.width; ++x)
+  const std::uint32_t factor[3] = {bg & 0xFF, (bg >> 8) & 0xFF, (bg >> 16) & 0xFF};
+  for (int y = 0; y < c.height; ++y) {
+    std::uint8_t* row = c.row(y);
+    for (int x = 0; x < c.width; ++x)
       for (int k = 0; k < 3; ++k)
-        row[x * 3 + k] = static_cast<std::uint8_t>(row[x * 3 + k] * factor[k] / 255);
+        row[x * 3 + k] = static_cast<std::uint8_t>(graphics::mul255(row[x * 3 + k], factor[k]));
   }
-  present_rect(e, {0, 0, s.width, s.height});
+  graphics::DibSurface& d = e.graphics.display;
+  if (c.valid() && c.bits.size() == d.bits.size()) d.bits = c.bits;
+  present_rect(e, {0, 0, d.width, d.height});
   mark_text_window_shown(e);
 }
 
