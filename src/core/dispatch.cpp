@@ -1,6 +1,7 @@
 #include "core/dispatch.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -124,6 +125,21 @@ bool same_bytes(const char* a, const char* b, std::size_t n) {
   return true;
 }
 
+// The first eight bytes at once when the buffer has them (the script is
+// followed by spare room, so this is the usual case).
+bool same_word(const CachedWord& c, const ScriptState& s, std::int32_t start) {
+  const char* p = s.ptr(start);
+  if (std::endian::native == std::endian::little && c.length <= 8 &&
+      static_cast<std::size_t>(start) + 8 <= s.buffer.size()) {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, c.raw, 8);
+    std::memcpy(&b, p, 8);
+    std::uint64_t mask = c.length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * c.length)) - 1;
+    return ((a ^ b) & mask) == 0;
+  }
+  return same_bytes(c.raw, p, c.length);
+}
+
 }  // namespace
 
 CommandWord read_command_word(Engine& e) {
@@ -133,7 +149,7 @@ CommandWord read_command_word(Engine& e) {
   const char* p = s.ptr(start);
   CachedWord& c = g_word_cache[static_cast<std::size_t>(start) % kCacheSlots];
   CommandWord w;
-  if (c.buffer == s.buffer.data() && c.offset == start && same_bytes(c.raw, p, c.length) &&
+  if (c.buffer == s.buffer.data() && c.offset == start && same_word(c, s, start) &&
       !word_byte(p[c.length])) {
     // The entry's word is used before anything can overwrite it: a command
     // reading other words runs only after the dispatcher has looked.

@@ -34,6 +34,8 @@ struct Step {
   void top_checks();
   void mark_step_read();
   void skip_run();
+  bool quiet() const;
+  void take_separators();
   void element();
   void command();
   void tag_line();
@@ -107,9 +109,15 @@ inline void Step::mark_step_read() {
 // Lua text handling), the rest of the run is taken in this step, each
 // offset marked as read as its own step would mark it.
 void Step::skip_run() {
-  if (e.shell.reset_request || e.input.trap.timer_armed || !e.input.trap.label.empty() ||
-      lua_text())
-    return;
+  if (quiet()) take_separators();
+}
+
+bool Step::quiet() const {
+  return !e.shell.reset_request && !e.input.trap.timer_armed && e.input.trap.label.empty() &&
+         !lua_text();
+}
+
+void Step::take_separators() {
   for (;;) {
     char c = s().here();
     if (c != '\t' && c != '\n' && c != ' ' && c != ':' && c != '~') return;
@@ -355,6 +363,9 @@ void run_interpreter(Engine& e, int define_phase) {
     if (step.ran_command) {
       if (define_phase == 1 && e.shell.game_seen) return;
       if (e.shell.quit) return;
+      // The separators after a command are steps whose checks would do
+      // nothing when all is quiet: taken here, as skip_run does.
+      if (step.quiet()) step.take_separators();
     }
   }
 }

@@ -225,3 +225,32 @@ TEST(Hooks, TexecStartsANewLineOnlyAfterAWaitAtTheLineEnd) {
 
 }  // namespace
 }  // namespace zephel
+
+namespace zephel {
+namespace {
+
+bool read_bit(const Engine& e, std::int32_t p) {
+  return (e.persist.kidoku[static_cast<std::size_t>(p) / 8] >> (p % 8)) & 1;
+}
+
+// Runs of separators are taken in one go when nothing else can happen, and
+// still leave the read-text bit of every offset where a step began.
+TEST(Hooks, SeparatorRunsMarkEveryStepStart) {
+  Loaded g("*define\ngame\n*start\nmov %1,1 : \t mov %2,2\nend\n");
+  Engine& e = g.e();
+  try {
+    core::run_interpreter(e, 0);
+  } catch (const core::EngineStop&) {  // `end`
+  }
+  std::int32_t line = g.label("start");
+  std::string text(e.script.ptr(line), 22);
+  ASSERT_EQ(text, "mov %1,1 : \t mov %2,2\n");
+  for (int i = 0; i < 22; ++i) {
+    bool step_start = i == 0 || (i >= 9 && i <= 13) || i == 21;  // the number took the blank at 8
+    EXPECT_EQ(read_bit(e, line + i), step_start) << i;
+  }
+  EXPECT_EQ(e.vars.num[2], 2);
+}
+
+}  // namespace
+}  // namespace zephel
