@@ -34,8 +34,10 @@ bool for_frame_on_top(const Engine& e) {
 ForFrame top_for_frame(const Engine& e) {
   const auto& s = e.flow.stack;
   std::size_t d = s.size();
-  return ForFrame{s[d - 4].return_offset, s[d - 3].return_offset, s[d - 2].return_offset,
-                  -s[d - 1].return_offset};
+  // Negated without overflow: a damaged entry of -2^31 stays negative and is
+  // refused as a body offset.
+  auto body = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(s[d - 1].return_offset));
+  return ForFrame{s[d - 4].return_offset, s[d - 3].return_offset, s[d - 2].return_offset, body};
 }
 
 void push_for_frame(Engine& e, const ForFrame& f) {

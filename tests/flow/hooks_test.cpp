@@ -3,7 +3,9 @@
 // driven inside the test process on a loaded script.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "core/dispatch.h"
@@ -250,6 +252,32 @@ TEST(Hooks, SeparatorRunsMarkEveryStepStart) {
     EXPECT_EQ(read_bit(e, line + i), step_start) << i;
   }
   EXPECT_EQ(e.vars.num[2], 2);
+}
+
+}  // namespace
+}  // namespace zephel
+
+namespace zephel {
+namespace {
+
+// A damaged stack (a saved game, an unbalanced noreturn) is refused before
+// anything is read through it.
+TEST(Hooks, DamagedStackEntriesAreRefused) {
+  const std::vector<std::vector<std::int32_t>> stacks = {
+      {5, 100, 1, std::numeric_limits<std::int32_t>::min()},  // body offset
+      {5000, 100, 1, -10},                                     // loop variable
+  };
+  for (const auto& entries : stacks) {
+    Loaded g("*define\ngame\n*start\nend\n");
+    Engine& e = g.e();
+    for (std::int32_t v : entries) e.flow.stack.push_back({v});
+    EXPECT_THROW(g.run("next"), core::EngineStop);
+  }
+  Loaded g("*define\ngame\n*start\nend\n");
+  g.e().flow.stack.push_back({1 << 30});
+  EXPECT_THROW(g.run("return"), core::EngineStop);
+  g.e().flow.stack.push_back({1 << 30});
+  EXPECT_THROW(g.run("getparam %1"), core::EngineStop);
 }
 
 }  // namespace
