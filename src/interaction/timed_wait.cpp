@@ -116,7 +116,8 @@ void hold_last_cell(Engine& e, int n, int interval) {
 
 void sprite_wait(Engine& e, int n) {
   SpriteInfo s;
-  if (!sprite_info(e, n, s) || !s.has_image || s.cells < 2 || s.anim_mode < 0 ||
+  // Hidden sprites are not animated by the tick: nothing to wait for.
+  if (!sprite_info(e, n, s) || !s.has_image || !s.visible || s.cells < 2 || s.anim_mode < 0 ||
       s.anim_mode > 2 || s.interval <= 0)
     return;
   int interval = s.interval;

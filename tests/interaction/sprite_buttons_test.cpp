@@ -5,6 +5,7 @@
 #include <string>
 
 #include "harness.h"
+#include "interaction/buttons_internal.h"
 #include "sync.h"
 
 namespace zephel {
@@ -199,6 +200,47 @@ TEST(SpriteButtonSet, TimeOutRunsAcrossWaitsUntilBtime) {
   EXPECT_EQ(g.e().vars.str[3], "TIMEOUT");
   EXPECT_GE(g.e().vars.num[4], 2500);
   EXPECT_LE(g.e().vars.num[4], 2510);
+}
+
+}  // namespace
+}  // namespace zephel
+
+namespace zephel {
+namespace {
+
+TEST(Spwait, WaitsForTheAnimationOrReturnsAtOnce) {
+  struct Case { const char* name; const char* load; int at_least, at_most; };
+  const Case cases[] = {
+      {"stop at the last cell: the last cell, then one interval", "lsp 5,\":c/3,100,1;c3.bmp\",0,0", 300, 320},
+      {"loop: the last cell, then held one interval", "lsp 5,\":c/3,100,0;c3.bmp\",0,0", 300, 320},
+      {"no animation returns at once", "lsp 5,\":c/3,100,3;c3.bmp\",0,0", 1, 3},
+      {"a hidden sprite never animates: at once", "lsph 5,\":c/3,100,1;c3.bmp\",0,0", 1, 3},
+      {"one cell: at once", "lsp 5,\":c;c3.bmp\",0,0", 1, 3},
+      {"no sprite: at once", "csp 5", 1, 3},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.dir.write("c3.bmp", bmp(30, 10, [](int x, int) { return x < 10 ? 0xFF0000u : 0x0000FFu; }));
+    ASSERT_EQ(g.run(game(c.load, "resettimer\nspwait 5\ngettimer %1"), synced("")), 0) << c.name << g.err;
+    EXPECT_GE(g.e().vars.num[1], c.at_least) << c.name;
+    EXPECT_LE(g.e().vars.num[1], c.at_most) << c.name;
+  }
+}
+
+TEST(TextButtonDrawing, AWrappedButtonNeverSplitsACharacter) {
+  // The second piece is the last (right - origin + 1) / pitch * 2 bytes,
+  // moved back to a character's start when it would cut one in two.
+  struct Case { std::string text; int right_x; std::size_t split; };
+  const Case cases[] = {
+      {testkit::sjis("あいうえ"), 21 + 52 - 1, 4},   // two cells on the next line
+      {testkit::sjis("あいうえ"), 21 + 26 - 1, 6},
+      {"a" + testkit::sjis("いう"), 21 + 26 - 1, 3},  // 5 bytes: cut at 3, inside no character
+      {"ab" + testkit::sjis("い"), 21 + 13 - 1, 4},  // less than a cell: nothing moves down
+      {testkit::sjis("あい"), 21 + 260, 0},         // more than the text: all on the next line
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(interaction::wrapped_split(c.text, c.right_x, 21, 26), c.split) << c.right_x;
+  }
 }
 
 }  // namespace
