@@ -2,6 +2,7 @@
 // script, drawn by the compositor over each refreshed rectangle.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/engine.h"
 #include "interaction/input_internal.h"
@@ -26,16 +27,16 @@ void fill(graphics::DibSurface& s, int x0, int y0, int x1, int y1, std::uint32_t
   y0 = std::max(y0, 0);
   x1 = std::min(x1, s.width);
   y1 = std::min(y1, s.height);
-  auto r = static_cast<std::uint8_t>(rgb >> 16), g = static_cast<std::uint8_t>(rgb >> 8),
-       b = static_cast<std::uint8_t>(rgb);
-  for (int y = y0; y < y1; ++y) {
-    std::uint8_t* row = s.row(y);
-    for (int x = x0; x < x1; ++x) {
-      row[x * 3] = b;
-      row[x * 3 + 1] = g;
-      row[x * 3 + 2] = r;
-    }
+  if (x0 >= x1 || y0 >= y1) return;
+  // One row of the colour, copied to every row of the area.
+  auto n = static_cast<std::size_t>(x1 - x0) * 3;
+  std::vector<std::uint8_t> line(n);
+  for (std::size_t i = 0; i < n; i += 3) {
+    line[i] = static_cast<std::uint8_t>(rgb);
+    line[i + 1] = static_cast<std::uint8_t>(rgb >> 8);
+    line[i + 2] = static_cast<std::uint8_t>(rgb >> 16);
   }
+  for (int y = y0; y < y1; ++y) std::memcpy(s.row(y) + x0 * 3, line.data(), n);
 }
 
 void draw_gauge(const Gauge& g, graphics::DibSurface& s) {
