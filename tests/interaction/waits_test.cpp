@@ -78,6 +78,20 @@ TEST(LrClick, GetretFillsArraysAndStrings) {
   EXPECT_EQ(r.str(1), "");
 }
 
+TEST(ClickRecorder, StoresOneForLeftMinusOneForRightThenStops) {
+  struct Case { const char* input; int first, second; };
+  const Case cases[] = {{"wait 10\nclick 1 1\nwait 100\nrclick 1 1\n", 1, 1},
+                        {"wait 10\nrclick 1 1\nwait 100\nclick 1 1\n", -1, -1},
+                        {"", 0, 0}};
+  for (const Case& c : cases) {
+    auto r = run_script(game("mov %5,9\nlr_trap_value %5\nwait 50\nmov %6,%5\nwait 200\nlr_trap_value off"),
+                        synced(c.input));
+    ASSERT_EQ(r.status, 0) << c.input << r.err;
+    EXPECT_EQ(r.num(6), c.first) << c.input;
+    EXPECT_EQ(r.num(5), c.second) << c.input;  // the recorder turned itself off
+  }
+}
+
 TEST(LrClick, WaitingWithoutInputEndsTheHeadlessRun) {
   EXPECT_EQ(run_script(game("lrclick"), synced("")).status, 3);
 }
