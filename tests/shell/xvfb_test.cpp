@@ -193,8 +193,6 @@ class RealWindow : public testing::Test {
       window_ = window_.substr(0, window_.find('\n'));
       return !window_.empty();
     })) << "no window appeared:\n" << work_.read("zephel.log");
-    // The window shows after the define block and half a second's pause.
-    std::this_thread::sleep_for(800ms);
   }
 
   std::pair<int, int> size() {
@@ -224,10 +222,17 @@ class RealWindow : public testing::Test {
     std::this_thread::sleep_for(300ms);
   }
 
-  Picture shot(const char* name) {
-    auto p = screenshot(window_, work_.file(name));
-    EXPECT_TRUE(p.has_value()) << "no screenshot " << name;
-    return p.value_or(Picture{});
+  // Screenshots until the window shows what `seen` looks for (the engine
+  // answers input in its own time); the last one taken.
+  template <typename F>
+  Picture shot_until(const char* name, F seen, std::chrono::milliseconds limit = 8s) {
+    Picture last;
+    eventually([&] {
+      auto p = screenshot(window_, work_.file(name));
+      if (p) last = *p;
+      return p && seen(*p);
+    }, limit);
+    return last;
   }
 
   testkit::TempDir work_, game_;
@@ -255,35 +260,39 @@ TEST_F(RealWindow, MenuFullScreenAndBackThenCloseWithTheQuestion) {
   Picture frame = headless_frame(game_, work_);
   ASSERT_EQ(frame.w, 640);
   EXPECT_EQ(size(), (std::pair<int, int>{640, 500})) << "the picture and one menu row";
-  Picture first = shot("first.ppm");
+  auto same_picture = [&](int x0, int y0, double scale, int allowed) {
+    return [=, &frame](const Picture& p) {
+      return p.w > 0 && differing(p, x0, y0, scale, frame) <= allowed;
+    };
+  };
+  Picture first = shot_until("first.ppm", same_picture(0, 20, 1.0, 0));
   ASSERT_EQ(first.w, 640);
   EXPECT_TRUE(first.near(2, 2, 240, 240, 240)) << "the menu bar's face";
   EXPECT_EQ(differing(first, 0, 20, 1.0, frame), 0) << "the window shows the engine's picture";
 
   // 画面 (the first entry) drops down; its first row is full screen.
   click(10, 10);
-  Picture menu = shot("menu.ppm");
+  Picture menu = shot_until("menu.ppm", [](const Picture& p) { return p.near(120, 30, 0xf9, 0xf9, 0xf9); });
   EXPECT_TRUE(menu.near(120, 30, 0xf9, 0xf9, 0xf9)) << "the drop-down under the bar";
   click(40, 31);
   ASSERT_TRUE(size_becomes(1024, 768)) << "full screen is the display";
   // 640 x 480 fills 1024 x 768 exactly (x1.6). The switch shows the bar
   // once (a pointer move at the top); below the top rows it goes.
   run("xdotool mousemove 500 400");
-  std::this_thread::sleep_for(400ms);
-  Picture full = shot("full.ppm");
+  Picture full = shot_until("full.ppm", same_picture(0, 0, 1.6, 7));
   EXPECT_LT(differing(full, 0, 0, 1.6, frame), 8) << "the picture scaled to the display, no bar";
   run("xdotool mousemove 500 3");
-  std::this_thread::sleep_for(400ms);
-  Picture bar = shot("full-bar.ppm");
+  Picture bar = shot_until("full-bar.ppm", [](const Picture& p) { return p.near(1020, 4, 240, 240, 240); });
   EXPECT_TRUE(bar.near(1020, 4, 240, 240, 240)) << "the bar over the picture's top";
   // 画面 again; ウィンドウ is its second row (picture y 42..61, x1.6).
   click(12, 12);
+  shot_until("full-menu.ppm", [](const Picture& p) { return p.near(150, 80, 0xf9, 0xf9, 0xf9); });
   click(40, 82);
   ASSERT_TRUE(size_becomes(640, 500)) << "back to the window of the picture and the bar";
 
   // Alt+F4 closes with the question; the box is drawn in the window.
   keys("alt+F4");
-  Picture asked = shot("asked.ppm");
+  Picture asked = shot_until("asked.ppm", [](const Picture& p) { return p.near(230, 235, 240, 240, 240); });
   EXPECT_TRUE(asked.near(230, 235, 240, 240, 240)) << "the question box in the middle";
   EXPECT_FALSE(wait_exit(pid_, 200ms).has_value()) << "nothing ends before the answer";
   keys("Return");
@@ -297,10 +306,15 @@ TEST_F(RealWindow, MenuFullScreenAndBackThenCloseWithTheQuestion) {
 TEST_F(RealWindow, DeletemenuLeavesTheClientAreaTheScreenSize) {
   start_game("*define\ncaption \"zephel-xvfb\"\ndeletemenu\ngame\n*start\nあ@\nend\n");
   EXPECT_TRUE(size_becomes(640, 480));
+  auto box_up = [](const Picture& p) { return p.near(230, 215, 240, 240, 240); };
+  auto box_gone = [](const Picture& p) { return p.w > 0 && !p.near(230, 215, 240, 240, 240); };
   keys("alt+F4");
+  EXPECT_TRUE(box_up(shot_until("asked.ppm", box_up))) << "the question";
   keys("Escape");  // no: the game goes on
+  EXPECT_TRUE(box_gone(shot_until("answered.ppm", box_gone)));
   EXPECT_FALSE(wait_exit(pid_, 300ms).has_value());
   keys("alt+F4");
+  EXPECT_TRUE(box_up(shot_until("asked-again.ppm", box_up)));
   keys("Return");
   auto status = wait_exit(pid_, 10s);
   ASSERT_TRUE(status.has_value());
