@@ -63,6 +63,32 @@ std::int32_t read_variable(Engine& e) {
   return v;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The two forms that most terms take, read in one pass: up to nine digits,
+// and `%` with up to four digits naming a variable (when the trace is off,
+// as variable reads are traced). Anything else, or a form whose reading
+// could report, is left to the full readers: false, nothing consumed.
+bool short_term(Engine& e, std::int32_t& out) {
+  ScriptState& s = e.script;
+  const char* b = s.buffer.data();
+  std::int32_t c = s.cursor;
+  bool variable = b[c] == '%';
+  if (variable) {
+    if (e.debug.window_open) return false;
+    ++c;
+  }
+  std::int32_t start = c;
+  std::uint32_t v = 0;
+  while (is_digit(b[c]) && c - start < (variable ? 4 : 9)) v = v * 10 + static_cast<std::uint32_t>(b[c++] - '0');
+  if (c == start || is_digit(b[c])) return false;
+  if (variable && v >= static_cast<std::uint32_t>(values::kVariableCount)) return false;
+  while (b[c] == ' ' || b[c] == '\t') ++c;
+  s.cursor = c;
+  out = variable ? e.vars.num[v] : static_cast<std::int32_t>(v);
+  return true;
+}
+
 std::int32_t read_array_element(Engine& e) {
   ++e.script.cursor;  // '?'
   values::ArrayRef ref = values::read_array_ref(e, values::RefMode::Element);
@@ -263,8 +289,11 @@ std::int32_t evaluate(Engine& e, TokenList& postfix) {
 
 }  // namespace
 
-std::int32_t read_int_term(Engine& e) {
-  blanks(e.script);
+namespace {
+
+// The full term reader; kept out of line so that the short forms stay a
+// small function.
+[[gnu::noinline]] std::int32_t read_full_term(Engine& e) {
   char c = e.script.here();
   switch (c) {
     case '?': return read_array_element(e);
@@ -278,6 +307,23 @@ std::int32_t read_int_term(Engine& e) {
   }
 }
 
+// An expression with operators or parentheses: the token list.
+[[gnu::noinline]] std::int32_t read_full_expression(Engine& e, bool first_read, std::int32_t first) {
+  TokenList tokens;
+  if (first_read) tokens.push({kNum, first});
+  tokenise(e, tokens, !first_read);
+  return finish(e, tokens);
+}
+
+}  // namespace
+
+std::int32_t read_int_term(Engine& e) {
+  blanks(e.script);
+  std::int32_t fast = 0;
+  if (short_term(e, fast)) return fast;
+  return read_full_term(e);
+}
+
 std::int32_t read_int_arg(Engine& e) {
   ScriptState& s = e.script;
   // The usual argument is one term followed by a byte that cannot go on
@@ -285,18 +331,11 @@ std::int32_t read_int_arg(Engine& e) {
   // byte must begin an operand, and the byte after it be neither an
   // operator nor a parenthesis, exactly where tokenise would stop.)
   blanks(s);
-  if (!continues_expression(s)) {
-    std::int32_t v = read_int_term(e);
-    blanks(s);
-    if (!continues_expression(s)) return v;
-    TokenList tokens;
-    tokens.push({kNum, v});
-    tokenise(e, tokens, false);
-    return finish(e, tokens);
-  }
-  TokenList tokens;
-  tokenise(e, tokens, true);
-  return finish(e, tokens);
+  if (continues_expression(s)) return read_full_expression(e, false, 0);
+  std::int32_t v = read_int_term(e);
+  blanks(s);
+  if (!continues_expression(s)) return v;
+  return read_full_expression(e, true, v);
 }
 
 namespace {
