@@ -43,6 +43,8 @@ TEST(ClickTraps, FireByButtonKind) {
       {"trap off disarms", "trap *a\ntrap off", "wait 100\nclick 1 1\n", 3},
       {"arming removes a click already waiting", "trap *a", "click 1 1\n", 3},
       {"a string label", "trap \"*b\"", "wait 100\nclick 1 1\n", 2},
+      {"trap2 fires at once in skip mode", "systemcall skip\nwait 10\ntrap2 *b", "", 2},
+      {"trap does not", "systemcall skip\nwait 10\ntrap *b", "", 3},
       {"timertrap replaces the click trap", "trap *a\ntimertrap *b, 5000", "wait 100\nclick 1 1\n", 3},
       {"trap replaces the timer trap", "timertrap *a, 100\ntrap *b", "", 3},
   };

@@ -92,6 +92,30 @@ TEST(ClickRecorder, StoresOneForLeftMinusOneForRightThenStops) {
   }
 }
 
+TEST(SkipAndAutomaticMode, IsskipDelaySkipoffAndAutoclick) {
+  auto r = run_script(game("systemcall skip\nwait 10\nisskip %1\nresettimer\ndelay 1000\ngettimer %2\n"
+                           "systemcall automode\nwait 10\nisskip %3\nskipoff\nisskip %4\n"
+                           "autoclick 300\nresettimer\ntextbtnwait %5\ngettimer %6"),
+                      synced(""));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(1), 1);
+  EXPECT_LE(r.num(2), 3);  // delay passes at once in skip mode
+  EXPECT_EQ(r.num(3), 2);  // automatic mode, with skip mode on too
+  EXPECT_EQ(r.num(4), 0);
+  EXPECT_EQ(r.num(5), 0);  // autoclick ends the text-mode button wait
+  EXPECT_GE(r.num(6), 300);
+  EXPECT_LE(r.num(6), 310);
+}
+
+TEST(Click, ClickposStoresWhereTheClickWasAndIgnoresTheRightButton) {
+  auto r = run_script(game("clickpos %1,%2\nclick\ngettimer %3"),
+                      synced("wait 10\nrclick 5 5\nwait 10\nclick 33 44\nwait 100\nclick 1 1\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(1), 33);
+  EXPECT_EQ(r.num(2), 44);
+  EXPECT_GE(r.num(3), 120);
+}
+
 TEST(LrClick, WaitingWithoutInputEndsTheHeadlessRun) {
   EXPECT_EQ(run_script(game("lrclick"), synced("")).status, 3);
 }
