@@ -126,7 +126,9 @@ void prepare_load(Engine& e, bool again) {
   e.persist.kidoku.assign(static_cast<std::size_t>(e.script.length / 8 + 1), 0);
   log_step(e, "variables");
   values::clear_locals(e);
-  // The global save is read by the persistence folder's init above.
+  // hook: the global variables are read from the global save here (or
+  // cleared without one), after the header has fixed the global boundary,
+  // once the persistence folder offers the reader.
   MenuBarState& mb = e.shell.menu;
   mb.custom = false;
   mb.script_bar.clear();
@@ -166,8 +168,10 @@ void after_define_block(Engine& e, bool first, bool pause) {
     enumerate_fonts(e);
     if (resources::MenuItem* fonts = resources::font_popup(mb.bar)) fill_font_menu(e, *fonts);
   }
-  // The name logs, the text log's page images and the environment file are
-  // the persistence and text folders' (read when they exist).
+  // hook: steps 9-11 belong here once their folders offer them, in this
+  // order: the file and label logs (persistence), the text log's default
+  // page images uoncur/uoffcur/doncur/doffcur.bmp unless lookbackbutton
+  // loaded some (text), and the environment file (persistence).
   log_step(e, "environment");
   e.platform.show_cursor(true);
   show_and_pause(e, pause);
