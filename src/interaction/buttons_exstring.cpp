@@ -73,6 +73,8 @@ void sound_item(ExReader& r) {
   r.need('(');
   std::size_t close = r.s.find(')', r.at);
   if (close == std::string_view::npos || close - r.at > kMaxFileName) r.bad();
+  // A quote cannot be in a file name, and would end the name given to dwave.
+  if (r.s.substr(r.at, close - r.at).find('"') != std::string_view::npos) r.bad();
   std::string file(r.s.substr(r.at, close - r.at));
   r.at = close + 1;
   if (file.empty()) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "core/dispatch.h"
 #include "core/error.h"
 #include "interaction/rmenu_internal.h"
 
@@ -345,8 +346,12 @@ void link_colours(Engine& e, std::uint32_t& normal, std::uint32_t& highlight) {
 // ---------------------------------------------------------------- sound
 
 void play_system_sound(Engine& e, std::string_view file) { sound::play_system_sound(e, file, false); }
-void play_channel(Engine&, int, std::string_view) {}
-void stop_channel(Engine&, int) {}
+// The sound folder offers dwave and dwavestop as commands only: the
+// extended string's sound item runs them as commands given from outside.
+void play_channel(Engine& e, int channel, std::string_view file) {
+  core::exec_word(e, "dwave " + std::to_string(channel) + ",\"" + std::string(file) + "\"");
+}
+void stop_channel(Engine& e, int channel) { core::exec_word(e, "dwavestop " + std::to_string(channel)); }
 bool voice_playing(Engine& e) { return sound::voice_playing(e); }
 void stop_all_sounds(Engine& e) { sound::stop_all_now(e); }
 

@@ -108,6 +108,40 @@ TEST(ExtendedStrings, ChangeTheSpritesWhenHovered) {
   EXPECT_EQ(graphics::sprite(g.e(), 999)->y, 20);
 }
 
+// A short mono 8-bit WAV file.
+std::string wav() {
+  std::string w = "RIFF";
+  auto put = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  const std::uint32_t samples = 2205;
+  put(36 + samples, 4);
+  w += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);
+  put(1, 2);
+  put(22050, 4);
+  put(22050, 4);
+  put(1, 2);
+  put(8, 2);
+  w += "data";
+  put(samples, 4);
+  w += std::string(samples, '\x80');
+  return w;
+}
+
+TEST(ExtendedStrings, TheSoundItemPlaysAndStopsAChannel) {
+  testkit::TempDir g;
+  g.script("*define\ngame\n*start\nspstr \"S3,(se.wav)\"\nwait 10\nspstr \"S3,()\"\nend\n");
+  g.write("se.wav", wav());
+  testkit::TempDir work;
+  auto r = testkit::run_zephel(g, "", {"--audio-log", work.file("audio.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string log = work.read("audio.txt");
+  EXPECT_NE(log.find("se.wav"), std::string::npos) << log;
+  EXPECT_NE(log.find("stop"), std::string::npos) << log;
+}
+
 TEST(ExtendedStrings, BadStringsAreReported) {
   struct Bad { const char* ext; const char* message; };
   const Bad cases[] = {
