@@ -76,6 +76,7 @@ struct MenuLoop {
   bool done = false;
   int pointer_x = -1, pointer_y = -1;
   std::uint32_t last_scroll = 0;
+  int last_key = 0;      // the key of the message handled last (0: not a key)
 
   int drop_top() const { return e.shell.fullscreen ? e.shell.menu.height : 0; }
 
@@ -295,6 +296,7 @@ struct MenuLoop {
   // One message while the menu has the window.
   void handle(const core::Message& m, std::vector<core::Message>& deferred) {
     using K = core::MessageKind;
+    last_key = m.kind == K::KeyDown ? m.key : 0;
     switch (m.kind) {
       case K::MouseMove: hover(m.x, m.y); break;
       case K::LButtonDown:
@@ -411,7 +413,9 @@ void run_menu_loop(Engine& e, int entry, bool from_keyboard) {
   MenuLoop loop{e, {}, -1, {}};
   int height = 0;
   loop.bar = bar_layout(e, height);
-  loop.open_top(std::clamp(entry, 0, static_cast<int>(sh.menu.bar.size()) - 1), from_keyboard);
+  loop.open_top(std::clamp(entry, 0, static_cast<int>(sh.menu.bar.size()) - 1), false);
+  // From the keyboard the bar entry is only lit; Down or Return opens it.
+  if (from_keyboard) loop.levels.clear();
   std::vector<core::Message> deferred;
   bool dirty = true;
   while (!loop.done) {
@@ -430,6 +434,7 @@ void run_menu_loop(Engine& e, int entry, bool from_keyboard) {
     if (!loop.levels.empty() && loop.levels.back().first != before) dirty = true;
     interaction::idle(e, 10, true);
   }
+  ui::drop_typed_char(e, loop.last_key);
   for (core::Message& m : deferred) e.messages.post(std::move(m));
   if (loop.chosen >= 0) post_command(e, loop.chosen);
 }

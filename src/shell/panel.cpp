@@ -105,6 +105,7 @@ struct Loop {
   bool close_pressed = false;
   int list_open = -1;    // drop-down list shown
   int result = -1;
+  int last_key = 0;      // the key of the message handled last (0: not a key)
 
   graphics::DibSurface* s = nullptr;
 
@@ -327,6 +328,7 @@ struct Loop {
   // panel to end; the window closing ends the panel as its cancel.
   void handle(const core::Message& m, std::vector<core::Message>& deferred) {
     using K = core::MessageKind;
+    last_key = m.kind == K::KeyDown ? m.key : 0;
     switch (m.kind) {
       case K::LButtonDown: left_down(m.x, m.y); break;
       case K::LButtonUp: left_up(m.x, m.y); break;
@@ -399,6 +401,7 @@ int run(Engine& e, Panel& p) {
     if (p.answer_when_input_used_up < 0) end_run(e, r);
     loop.result = p.answer_when_input_used_up;
   }
+  ui::drop_typed_char(e, loop.last_key);
   for (core::Message& m : deferred) e.messages.post(std::move(m));
   return loop.result;
 }

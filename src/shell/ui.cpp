@@ -137,6 +137,29 @@ void cross(graphics::DibSurface& s, int x, int y, Rgb c) {
   }
 }
 
+void drop_typed_char(Engine& e, int vk) {
+  int ch = 0;
+  switch (vk) {
+    case platform::vk::kReturn: ch = '\r'; break;
+    case platform::vk::kEscape: ch = 0x1B; break;
+    case platform::vk::kBack: ch = 0x08; break;
+    case platform::vk::kTab: ch = '\t'; break;
+    case platform::vk::kSpace: ch = ' '; break;
+    default: return;
+  }
+  std::vector<core::Message> keep;
+  core::Message m;
+  bool dropped = false;
+  while (e.messages.take(m)) {
+    if (!dropped && m.kind == core::MessageKind::Char && m.key == ch) {
+      dropped = true;
+      continue;
+    }
+    keep.push_back(std::move(m));
+  }
+  for (core::Message& k : keep) e.messages.post(std::move(k));
+}
+
 // ---- Overlay
 
 Overlay::Overlay(Engine& e) : e_(e) {

@@ -53,6 +53,10 @@ void arrow_down(graphics::DibSurface& s, int x, int y, Rgb c);
 // A cross (the close box) in a 9 x 9 box.
 void cross(graphics::DibSurface& s, int x, int y, Rgb c);
 
+// A menu or panel that ends on a key takes the character that key typed
+// too, so the game never sees it (Return would count as a click).
+void drop_typed_char(Engine& e, int vk);
+
 // Keeps the window buffer as the game left it while furniture is drawn
 // over it, and puts it back at the end. A frame starts from the kept copy.
 class Overlay {

@@ -178,13 +178,30 @@ TEST(MenuBar, ClickingTheBarChoosesFromTheDropDown) {
   EXPECT_TRUE(resources::find_command(g.engine().shell.menu.bar, resources::cmd::kFull)->checked);
 }
 
+TEST(MenuBar, F10OpensTheFirstMenuForTheKeyboard) {
+  ShellGame g;
+  g.input = "wait 100\nkey F10\nwait 50\nkey DOWN\nkey RETURN\nwait 100\nclick 1 100\n";
+  ASSERT_EQ(g.run("*define\ngame\n*start\nあ@\nend\n"), 0) << g.err();
+  EXPECT_EQ(g.count("full screen"), 1);  // 画面, its first entry
+}
+
+TEST(MenuBar, ANarrowScreenWrapsTheBar) {
+  ShellGame g;
+  ASSERT_EQ(g.run(";mode320\n*define\ngame\n*start\nend\n"), 0) << g.err();
+  EXPECT_GE(g.engine().shell.menu.height, 2 * shell::kMenuRowHeight);
+  EXPECT_EQ(g.engine().shell.menu.height % shell::kMenuRowHeight, 0);
+}
+
 TEST(MenuBar, VersionEntryShowsTheVersionLines) {
+  // The Return that answers the box is the box's: it does not pass the
+  // game's click wait too (regression: its typed character did).
   auto r = run_script(
       "*define\nversionstr \"版一\",\"版二\"\nresetmenu\ninsertmenu \"版\",VERSION\ngame\n*start\n"
-      "あ@\nend\n",
-      "wait 100\nclick 5 -10\nwait 50\nkey RETURN\nwait 100\nclick 1 1\n");
-  EXPECT_EQ(r.status, 0) << r.err;
+      "あ@\nい@\nend\n",
+      "wait 100\nclick 5 -10\nwait 50\nkey RETURN\n");
+  EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("バージョン情報\n版一\n版二"), std::string::npos) << r.err;
+  EXPECT_EQ(r.text, std::vector<std::string>{"あ"});
 }
 
 // ---------------------------------------------------------------- the window procedure
