@@ -91,22 +91,7 @@ void dispatch(Engine& e, std::string_view word, const CommandInfo* builtin, int 
 
 // ---- the command word cache
 
-constexpr std::size_t kCacheSlots = 1024;  // direct-mapped by offset
-constexpr std::size_t kCachedWordBytes = 15;
-
-struct CachedWord {
-  const char* buffer = nullptr;              // the script buffer it was read from
-  std::int32_t offset = -1;
-  std::uint8_t length = 0;                   // bytes of the word in the script
-  char raw[kCachedWordBytes] = {};           // as written
-  char lower[kCachedWordBytes] = {};         // as read
-  const CommandInfo* builtin = nullptr;
-};
-
-// Only the interpreter's thread reads commands (one at a time, whichever
-// engine runs). The entries are a memo of a pure function of the bytes at
-// an offset, checked on every use, so they are never stale.
-std::array<CachedWord, kCacheSlots> g_word_cache;
+constexpr std::size_t kCachedWordBytes = sizeof(CachedWord::raw);
 
 bool word_byte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= '0' && c <= '9');
@@ -147,7 +132,7 @@ CommandWord read_command_word(Engine& e) {
   skip_blanks_here(s);
   std::int32_t start = s.cursor;
   const char* p = s.ptr(start);
-  CachedWord& c = g_word_cache[static_cast<std::size_t>(start) % kCacheSlots];
+  CachedWord& c = s.word_cache[static_cast<std::size_t>(start) % kWordCacheSlots];
   CommandWord w;
   if (c.buffer == s.buffer.data() && c.offset == start && same_word(c, s, start) &&
       !word_byte(p[c.length])) {

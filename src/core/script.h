@@ -9,6 +9,7 @@
 
 namespace zephel {
 struct Engine;
+struct CommandInfo;
 }
 
 namespace zephel::core {
@@ -60,6 +61,18 @@ struct PositionIndex {
 };
 constexpr std::int32_t kPositionStep = 1 << 16;
 
+// What the command word at a script offset was read as: a memo checked
+// against the script bytes on every use, so it is never stale.
+struct CachedWord {
+  const char* buffer = nullptr;   // the script buffer it was read from
+  std::int32_t offset = -1;
+  std::uint8_t length = 0;        // bytes of the word in the script
+  char raw[15] = {};              // as written
+  char lower[15] = {};            // as read
+  const CommandInfo* builtin = nullptr;
+};
+constexpr std::size_t kWordCacheSlots = 1024;  // direct-mapped by offset
+
 struct ScriptState {
   std::vector<char> buffer;       // script text, NUL, spare room
   std::int32_t length = 0;        // index of the NUL
@@ -70,6 +83,7 @@ struct ScriptState {
   bool builtin_lua = false;       // the built-in Lua script is in use
   bool cd_fade_off = false;       // from config.txt
   LabelTable labels;
+  std::vector<CachedWord> word_cache = std::vector<CachedWord>(kWordCacheSlots);
   bool line_tag_done = false;     // the current text line's tag was handled
   bool exec_active = false;       // a command given from outside is running
   std::string exec_text;          // ...and its text, for error reports
