@@ -279,3 +279,32 @@ TEST(TextButtonDrawing, AWrappedButtonNeverSplitsACharacter) {
 
 }  // namespace
 }  // namespace zephel
+
+namespace zephel {
+namespace {
+
+std::uint32_t display_pixel(Engine& e, int x, int y) {
+  const std::uint8_t* p = e.graphics.display.row(y) + x * 3;
+  return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+}
+
+TEST(ImageButtons, HoverCopiesTheHighlightStraightOntoTheDisplay) {
+  // The button picture's right half (x 20..39) is the highlighted look.
+  struct Case { const char* input; std::uint32_t at_button; };
+  const Case cases[] = {
+      {"wait 10\nmove 15 15\nwait 20\nrclick 15 15\n", 0x336699},  // left highlighted
+      {"wait 10\nmove 15 15\nwait 20\nmove 300 300\nwait 20\nrclick 300 300\n", 0x000000},  // restored
+  };
+  for (const Case& c : cases) {
+    Game g;
+    write_pictures(g);
+    ASSERT_EQ(g.run(game("btndef \"b.bmp\"\nbtn 1,10,10,20,20,20,0", "btnwait %1"), synced(c.input)), 0)
+        << g.err;
+    EXPECT_EQ(g.e().vars.num[1], -1);
+    EXPECT_EQ(display_pixel(g.e(), 25, 12), c.at_button) << c.input;  // source (35, 2)
+    EXPECT_EQ(g.e().input.buttons.image_file, "b.bmp");
+  }
+}
+
+}  // namespace
+}  // namespace zephel
