@@ -114,6 +114,9 @@ class Platform {
   virtual void system_message_box(std::string_view title_utf8, std::string_view text_utf8) = 0;
 
   // ---- input
+  // Headless: whether events of the input file are still to come (clicks
+  // of --auto-click do not count). With a real window there always are.
+  virtual bool scripted_input_left() { return true; }
   virtual bool poll_event(Event& out) = 0;
   virtual bool key_down(int vk) = 0;  // asynchronous key state
   virtual bool has_focus() = 0;

@@ -396,6 +396,12 @@ int run(Engine& e, Panel& p) {
       continue;
     }
     run_timer_if_due(e);
+    // A box with one answer takes it when the input file has nothing left
+    // (auto-clicks land beside its button and would only make it wait).
+    if (p.answer_when_input_used_up >= 0 && e.platform.headless() && !e.platform.scripted_input_left()) {
+      loop.result = p.answer_when_input_used_up;
+      break;
+    }
     platform::SleepResult r = e.platform.sleep_ms(10, platform::WaitFor::Input);
     if (r == platform::SleepResult::Slept) continue;
     if (p.answer_when_input_used_up < 0) end_run(e, r);

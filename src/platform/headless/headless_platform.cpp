@@ -101,6 +101,11 @@ class HeadlessPlatform final : public Platform {
     return true;
   }
 
+  // Once --auto-click has begun the file's events are all used up.
+  bool scripted_input_left() override {
+    return !auto_clicking_ && (!pending_.empty() || !ready_.empty());
+  }
+
   bool key_down(int vk) override { return held_.count(vk) > 0; }
   bool has_focus() override { return true; }
   void pointer(int& x, int& y) override { x = px_; y = py_; }
@@ -142,6 +147,7 @@ class HeadlessPlatform final : public Platform {
   }
 
   void schedule_auto_click() {
+    auto_clicking_ = true;
     std::uint64_t due = now_ + options_.auto_click_ms;
     for (Event::Kind k : {Event::Kind::MouseDown, Event::Kind::MouseUp}) {
       Event e;
@@ -162,6 +168,7 @@ class HeadlessPlatform final : public Platform {
   std::set<int> held_;
   int frame_ = 0;
   bool debug_open_ = false;
+  bool auto_clicking_ = false;
   std::string shown_;
 };
 
