@@ -205,8 +205,10 @@ struct Loop {
 
   void move_focus(int step) {
     int n = static_cast<int>(p.controls.size());
+    if (n == 0) return;
+    int from = p.focus >= 0 ? p.focus : (step > 0 ? n - 1 : 0);  // none yet: start at an end
     for (int k = 1; k <= n; ++k) {
-      int i = ((p.focus < 0 ? 0 : p.focus) + step * k % n + n) % n;
+      int i = ((from + step * k) % n + n) % n;
       if (focusable(p.controls[static_cast<std::size_t>(i)])) {
         p.focus = i;
         return;
