@@ -136,6 +136,19 @@ TEST(Keys, CheckkeyIsdownAndTheKeyNameTable) {
   EXPECT_EQ(r.num(8), 0);
 }
 
+TEST(Keys, AreUpWhileAnotherProgramHasTheFocus) {
+  auto r = run_script(game("wait 50\ncheckkey %1,\"f5\"\nisdown %2\nwait 100\ncheckkey %3,\"f5\"\nisdown %4\n"
+                           "delay 1000\ngettimer %5"),
+                      synced("hold F5\nmousedown 5 5\nwait 20\nfocus off\nwait 100\nfocus on\n"
+                             "wait 100\nfocus off\nhold CTRL\n"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(1), 0);
+  EXPECT_EQ(r.num(2), 0);
+  EXPECT_EQ(r.num(3), 1);
+  EXPECT_EQ(r.num(4), 1);
+  EXPECT_GE(r.num(5), 1000);  // the skip key held for another program does not end delay
+}
+
 TEST(Mouse, GetmouseposFollowsMovesAndMovemousecursor) {
   auto r = run_script(game("wait 20\ngetmousepos %1,%2\nmovemousecursor 300,200\n"
                            "getmousepos %3,%4"),

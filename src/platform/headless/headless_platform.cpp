@@ -92,6 +92,8 @@ class HeadlessPlatform final : public Platform {
       case Event::Kind::KeyUp: held_.erase(out.key); break;
       case Event::Kind::MouseDown: held_.insert(button_key(out.button)); break;
       case Event::Kind::MouseUp: held_.erase(button_key(out.button)); break;
+      case Event::Kind::FocusLost: focus_ = false; break;
+      case Event::Kind::FocusGained: focus_ = true; break;
       default: break;
     }
     out.ctrl = held_.count(vk::kControl) > 0;
@@ -107,7 +109,7 @@ class HeadlessPlatform final : public Platform {
   }
 
   bool key_down(int vk) override { return held_.count(vk) > 0; }
-  bool has_focus() override { return true; }
+  bool has_focus() override { return focus_; }
   void pointer(int& x, int& y) override { x = px_; y = py_; }
 
   void debug_window_show(bool on) override { debug_open_ = on; shown_.clear(); }
@@ -166,6 +168,7 @@ class HeadlessPlatform final : public Platform {
   int px_ = 0, py_ = 0;
   bool fullscreen_ = false;
   std::set<int> held_;
+  bool focus_ = true;  // `focus off` in the input gives the focus to another program
   int frame_ = 0;
   bool debug_open_ = false;
   bool auto_clicking_ = false;

@@ -80,7 +80,7 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
     std::vector<long long> nums;
     for (std::size_t i = 1; i < w.size(); ++i) {
       long long v;
-      if (verb == "key" || verb == "hold" || verb == "release") break;
+      if (verb == "key" || verb == "hold" || verb == "release" || verb == "focus") break;
       if (!to_int(w[i], v)) return fail("not a number '" + w[i] + "'");
       nums.push_back(v);
     }
@@ -94,6 +94,12 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
         push(mouse(Event::Kind::MouseDown, Event::kLeft, x, y));
         push(mouse(Event::Kind::MouseUp, Event::kLeft, x, y));
       }
+    } else if (verb == "focus") {
+      // Another program takes the focus (off) or gives it back (on).
+      if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return fail("expected on or off");
+      Event e;
+      e.kind = w[1] == "on" ? Event::Kind::FocusGained : Event::Kind::FocusLost;
+      push(std::move(e));
     } else if (verb == "mousedown" || verb == "mouseup") {
       // The left button held down (and let go later): a press the waits
       // can see in the button state.
