@@ -72,6 +72,7 @@ int Question::run(std::string_view question) {
   skip_off(e);
   in.skip_mode = false;
   set_text_window_visible(e, true);
+  mark_text_window_shown(e);
   sound(1);
   int qx = std::max(1, sw / 2 - static_cast<int>(question.size()) * px / 4);
   draw_string_at(e, question, qx, sh / 2 - py, text_colour(e));
