@@ -206,6 +206,9 @@ void run_cycle(Engine& e, bool pause) {
     log_step(e, "run");
     core::run_interpreter(e, 0);
     if (e.shell.stop_request) return;
+    // The close path ends the run itself; a quit flag that still stands here
+    // must end it too, never restart the game.
+    if (e.shell.quit) throw core::EngineStop{core::kExitOk};
   }
 }
 
