@@ -47,7 +47,7 @@ std::int32_t variable_number(Engine& e, char sigil) {
   return sigil == '%' ? values::read_num_var_number(e) : values::read_str_var_number(e);
 }
 
-// One parameter specification at the cursor, filled from the caller.
+// One parameter form at the cursor, filled from the caller.
 void read_parameter(Engine& e, CallerArgs& caller) {
   core::ScriptState& s = e.script;
   core::skip_blanks(e);
@@ -106,7 +106,7 @@ void cmd_defsub(Engine& e) {
   e.flow.user_commands.insert(std::move(word));
 }
 
-// getparam spec, spec, ...   (spec: $n, %n, i%n, s%n)
+// getparam param, param, ...   (param: $n, %n, i%n, s%n)
 void cmd_getparam(Engine& e) {
   // The caller's arguments start at the top return offset; without one
   // (outside a user command, or inside a loop) there is nothing to read.

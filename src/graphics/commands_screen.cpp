@@ -192,9 +192,9 @@ void cmd_setlayer(Engine& e) {
   core::expect_comma(e);
   std::int32_t interval = core::read_int_arg(e);
   core::expect_comma(e);
-  std::string spec = core::read_string_arg(e);
+  std::string desc = core::read_string_arg(e);
   if (n < 0 || n >= kLayerCount) core::report_error(e, "エラー", "レイヤ番号が不正です");
-  register_layer(e, n, interval, spec);
+  register_layer(e, n, interval, desc);
 }
 
 // underline y

@@ -40,6 +40,6 @@ struct EffectRun {
 bool run_effect_type(EffectRun& run);
 
 // Effect 99: a plug-in's Effect procedure.
-void run_plugin_effect(Engine& e, int duration, std::string_view spec, const ClipRect* rect, bool skipping);
+void run_plugin_effect(Engine& e, int duration, std::string_view desc, const ClipRect* rect, bool skipping);
 
 }  // namespace zephel::graphics

@@ -13,7 +13,7 @@ struct Engine;
 namespace zephel::graphics {
 
 // `:s`: the picture laid out and handed to the text folder's glyphs.
-void make_string_image(Engine& e, ImageSlot& slot, const StringImageSpec& spec);
+void make_string_image(Engine& e, ImageSlot& slot, const StringImageSpec& desc);
 // `>W,H,#...`: vertical stripes.
 void make_stripes(ImageSlot& slot, const ParsedTag& t);
 // `:m name`: the picture beside its mask, as an `alpha` picture.

@@ -22,10 +22,10 @@ namespace zephel::graphics {
 // the text folder. The glyphs belong to the text folder, which sets the
 // hooks at its init; without them string images stay transparent.
 struct StringImageSeam {
-  // The text width and height of `text` for the spec (size part, shadow,
+  // The text width and height of `text` for the desc (size part, shadow,
   // style); false to use the plain rule n * pitch / 2 by the glyph height.
-  bool (*measure)(Engine& e, const StringImageSpec& spec, std::string_view text, int& w, int& h) = nullptr;
-  void (*render)(Engine& e, ImageSlot& slot, const StringImageSpec& spec, std::string_view text, int w,
+  bool (*measure)(Engine& e, const StringImageSpec& desc, std::string_view text, int& w, int& h) = nullptr;
+  void (*render)(Engine& e, ImageSlot& slot, const StringImageSpec& desc, std::string_view text, int w,
                  int h) = nullptr;
 };
 

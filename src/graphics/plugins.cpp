@@ -65,15 +65,15 @@ ZephelSurface surface_of(DibSurface& s) {
 
 }  // namespace
 
-void run_plugin_effect(Engine& e, int duration, std::string_view spec, const ClipRect* rect, bool skipping) {
+void run_plugin_effect(Engine& e, int duration, std::string_view desc, const ClipRect* rect, bool skipping) {
   EffectState& fx = e.graphics.effects;
   ClipRect r = rect ? *rect : screen_rect(e);
   bool has_area = cut_to_screen(e, r);
   if (fx.speed == 1) duration /= 2;
   if (skipping && !fx.cut_while_skipping) duration /= 8;
-  std::size_t slash = spec.find('/');
-  std::string library(spec.substr(0, slash));
-  std::string params(slash == std::string_view::npos ? std::string_view{} : spec.substr(slash + 1));
+  std::size_t slash = desc.find('/');
+  std::string library(desc.substr(0, slash));
+  std::string params(slash == std::string_view::npos ? std::string_view{} : desc.substr(slash + 1));
   std::string why;
   auto proc = reinterpret_cast<ZephelEffectProc>(plugin_procedure(e, library, "Effect", why));
   if (!proc) {
@@ -112,12 +112,12 @@ int layer_number(std::string_view tag) {
   return n < kLayerCount ? n : -1;
 }
 
-void register_layer(Engine& e, int n, int interval, const std::string& spec) {
+void register_layer(Engine& e, int n, int interval, const std::string& desc) {
   LayerPlugin& layer = e.graphics.screen.layers[static_cast<std::size_t>(n)];
   layer = LayerPlugin{};
-  std::size_t slash = spec.find('/');
-  std::string library = spec.substr(0, slash);
-  layer.params = slash == std::string::npos ? std::string{} : spec.substr(slash + 1);
+  std::size_t slash = desc.find('/');
+  std::string library = desc.substr(0, slash);
+  layer.params = slash == std::string::npos ? std::string{} : desc.substr(slash + 1);
   layer.interval = interval;
   layer.registered = true;
   std::string why;

@@ -204,7 +204,7 @@ bool cut_to_screen(const Engine& e, ClipRect& r);
 // first '/', parameters after it), Initialize of every registered layer
 // (once each, when the game starts), the timer of layer n at `now` (true
 // when it asks for a redraw), Finalize at shutdown.
-void register_layer(Engine& e, int n, int interval, const std::string& spec);
+void register_layer(Engine& e, int n, int interval, const std::string& desc);
 void start_layers(Engine& e);
 bool run_layer_timer(Engine& e, int n, std::uint32_t now);
 void finalize_layers(Engine& e);

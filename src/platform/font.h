@@ -47,9 +47,9 @@ struct FontSpec {
 using FontId = int;
 constexpr FontId kNoFont = -1;
 
-// A font for the spec, made once and kept for the run (kNoFont when no face
+// A font for the desc, made once and kept for the run (kNoFont when no face
 // could be loaded). Ids stay valid for the process.
-FontId open_font(const FontSpec& spec);
+FontId open_font(const FontSpec& desc);
 
 struct FontMetrics {
   int ascent = 0, descent = 0;  // pixels of the cell above and below the baseline

@@ -57,20 +57,20 @@ int to_pixels(long long units, FT_Fixed scale) {
   return static_cast<int>((v + (1LL << 21)) >> 22);
 }
 
-Font make_font(fonts::Face* face, const FontSpec& spec) {
+Font make_font(fonts::Face* face, const FontSpec& desc) {
   Font f;
   f.face = face;
-  f.vertical = spec.vertical;
+  f.vertical = desc.vertical;
   long long cell_units = face->win_ascent + face->win_descent;
-  if (spec.height > 0) f.sy = scale_for(spec.height, cell_units);
-  else if (spec.height < 0) f.sy = scale_for(-static_cast<long long>(spec.height), face->units_per_em);
+  if (desc.height > 0) f.sy = scale_for(desc.height, cell_units);
+  else if (desc.height < 0) f.sy = scale_for(-static_cast<long long>(desc.height), face->units_per_em);
   else f.sy = scale_for(16, cell_units);
-  f.sx = spec.width > 0 ? scale_for(spec.width, face->avg_width) : f.sy;
+  f.sx = desc.width > 0 ? scale_for(desc.width, face->avg_width) : f.sy;
   f.ascent = to_pixels(face->win_ascent, f.sy);
   f.descent = to_pixels(face->win_descent, f.sy);
   f.cell = f.ascent + f.descent;
   f.half_advance = to_pixels(face->avg_width, f.sx);
-  f.embolden = spec.bold && !face->bold_face;
+  f.embolden = desc.bold && !face->bold_face;
   return f;
 }
 
@@ -173,15 +173,15 @@ int draw_vertical(const Font& f, std::u32string_view text, bool full_width, Gray
 
 }  // namespace
 
-FontId open_font(const FontSpec& spec) {
+FontId open_font(const FontSpec& desc) {
   Fonts& all = all_fonts();
-  FontKey key{spec.face, spec.height, spec.width, spec.bold, spec.vertical};
+  FontKey key{desc.face, desc.height, desc.width, desc.bold, desc.vertical};
   auto it = all.by_key.find(key);
   if (it != all.by_key.end()) return it->second;
-  fonts::Face* face = fonts::face_for_file(find_font_file(spec.face));
+  fonts::Face* face = fonts::face_for_file(find_font_file(desc.face));
   FontId id = kNoFont;
   if (face) {
-    all.list.push_back(make_font(face, spec));
+    all.list.push_back(make_font(face, desc));
     id = static_cast<FontId>(all.list.size() - 1);
   }
   all.by_key.emplace(std::move(key), id);

@@ -80,7 +80,7 @@ class Platform {
   virtual SleepResult sleep_ms(std::uint32_t ms, WaitFor why) = 0;
 
   // ---- window
-  virtual bool open_window(const WindowSpec& spec) = 0;
+  virtual bool open_window(const WindowSpec& desc) = 0;
   virtual void resize_window(int width, int height) = 0;
   virtual void set_title(std::string_view utf8) = 0;
   virtual void set_fullscreen(bool on) = 0;

@@ -74,7 +74,7 @@ std::optional<std::string> rebuild_by_scan(std::string_view b) {
 }
 
 struct Loaded {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec desc{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
   ~Loaded() { SDL_FreeWAV(buf); }
@@ -83,27 +83,27 @@ struct Loaded {
 bool load(std::string_view bytes, Loaded& out) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return false;
-  return SDL_LoadWAV_RW(rw, 1, &out.spec, &out.buf, &out.len) != nullptr;
+  return SDL_LoadWAV_RW(rw, 1, &out.desc, &out.buf, &out.len) != nullptr;
 }
 
 // To 16-bit stereo at the file's own rate (the engine resamples).
 std::optional<WavPcm> convert(const Loaded& w) {
   WavPcm out;
-  out.rate = w.spec.freq;
-  if (w.spec.channels == 0 || w.spec.freq <= 0) return std::nullopt;
-  std::uint64_t bytes_per_frame = SDL_AUDIO_BITSIZE(w.spec.format) / 8 * w.spec.channels;
+  out.rate = w.desc.freq;
+  if (w.desc.channels == 0 || w.desc.freq <= 0) return std::nullopt;
+  std::uint64_t bytes_per_frame = SDL_AUDIO_BITSIZE(w.desc.format) / 8 * w.desc.channels;
   if (bytes_per_frame == 0) return std::nullopt;
   std::uint64_t frames = w.len / bytes_per_frame;
-  if (frames * kAudioRate / static_cast<std::uint64_t>(w.spec.freq) > kMaxFrames) return std::nullopt;
+  if (frames * kAudioRate / static_cast<std::uint64_t>(w.desc.freq) > kMaxFrames) return std::nullopt;
   std::size_t len = static_cast<std::size_t>(frames * bytes_per_frame);
   if (len == 0) return out;  // a sound of no frames: it opens and ends at once
-  if (w.spec.format == AUDIO_S16SYS && w.spec.channels == 2) {
+  if (w.desc.format == AUDIO_S16SYS && w.desc.channels == 2) {
     out.samples.resize(len / 2);
     std::memcpy(out.samples.data(), w.buf, len);
     return out;
   }
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, w.spec.format, w.spec.channels, w.spec.freq, AUDIO_S16SYS, 2, w.spec.freq) < 0)
+  if (SDL_BuildAudioCVT(&cvt, w.desc.format, w.desc.channels, w.desc.freq, AUDIO_S16SYS, 2, w.desc.freq) < 0)
     return std::nullopt;
   std::vector<Uint8> work(len * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
   std::memcpy(work.data(), w.buf, len);

@@ -48,12 +48,12 @@ std::string bmp_bytes(const graphics::DibSurface& s) {
 void create_dummy_picture(Engine& e, std::string_view name) {
   std::vector<std::uint8_t> coverage(static_cast<std::size_t>(kWidth) * kHeight, 0);
   platform::GrayCanvas canvas{coverage.data(), kWidth, kHeight, kWidth};
-  platform::FontSpec spec;
-  spec.face = e.platform.to_utf8("ＭＳ ゴシック");
-  spec.height = 100;
-  spec.width = 50;
-  spec.bold = true;  // weight 1000
-  platform::FontId font = platform::open_font(spec);
+  platform::FontSpec desc;
+  desc.face = e.platform.to_utf8("ＭＳ ゴシック");
+  desc.height = 100;
+  desc.width = 50;
+  desc.bold = true;  // weight 1000
+  platform::FontId font = platform::open_font(desc);
   if (font != platform::kNoFont)
     platform::draw_text(font, platform::utf8_to_code_points(e.platform.to_utf8(name)), false,
                         canvas, 0, 180);

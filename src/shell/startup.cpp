@@ -62,12 +62,12 @@ void check_colour_depth(Engine& e) {
 // window mode, with the built-in menu bar.
 void create_window(Engine& e) {
   log_step(e, "window");
-  platform::WindowSpec spec;
-  spec.width = e.shell.screen_width;
-  spec.height = e.shell.screen_height;
-  spec.scale = e.options.scale;
-  spec.fullscreen = false;
-  if (!e.platform.open_window(spec)) {
+  platform::WindowSpec desc;
+  desc.width = e.shell.screen_width;
+  desc.height = e.shell.screen_height;
+  desc.scale = e.options.scale;
+  desc.fullscreen = false;
+  if (!e.platform.open_window(desc)) {
     std::fprintf(stderr, "zephel: cannot open the window\n");
     throw core::EngineStop{core::kExitBadOptions};
   }

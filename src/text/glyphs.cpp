@@ -44,19 +44,19 @@ CellText cell_text(std::string_view bytes) {
   return t;
 }
 
-void installed_source(const platform::FontSpec& spec, std::string_view bytes, platform::GrayCanvas& work,
+void installed_source(const platform::FontSpec& desc, std::string_view bytes, platform::GrayCanvas& work,
                       int x, int y) {
-  platform::FontId id = platform::open_font(spec);
+  platform::FontId id = platform::open_font(desc);
   if (id == platform::kNoFont) return;
   CellText t = cell_text(bytes);
   if (!t.code_points.empty()) platform::draw_text(id, t.code_points, t.full_width, work, x, y);
 }
 
-std::uint32_t font_id(GlyphState& g, const platform::FontSpec& spec) {
-  std::string key = spec.face;
+std::uint32_t font_id(GlyphState& g, const platform::FontSpec& desc) {
+  std::string key = desc.face;
   key += '\0';
-  key += std::to_string(spec.height) + ',' + std::to_string(spec.width) + ',' +
-         (spec.bold ? 'b' : '-') + (spec.vertical ? 'v' : '-');
+  key += std::to_string(desc.height) + ',' + std::to_string(desc.width) + ',' +
+         (desc.bold ? 'b' : '-') + (desc.vertical ? 'v' : '-');
   auto [it, added] = g.font_ids.emplace(std::move(key), static_cast<std::uint32_t>(g.font_ids.size()));
   return it->second;
 }
@@ -79,11 +79,11 @@ GlyphFont make_glyph_font(GlyphState& g, std::string face_utf8, int glyph_w, int
   f.glyph_h = clamp_glyph(glyph_h);
   f.bold = bold;
   f.vertical = vertical;
-  f.spec.face = std::move(face_utf8);
-  f.spec.height = vertical ? 3 * f.glyph_w : 3 * f.glyph_h;
-  f.spec.width = vertical ? (3 * f.glyph_h) / 2 : (3 * f.glyph_w) / 2;
-  f.spec.bold = bold;
-  f.spec.vertical = vertical;
+  f.desc.face = std::move(face_utf8);
+  f.desc.height = vertical ? 3 * f.glyph_w : 3 * f.glyph_h;
+  f.desc.width = vertical ? (3 * f.glyph_h) / 2 : (3 * f.glyph_w) / 2;
+  f.desc.bold = bold;
+  f.desc.vertical = vertical;
   assign_font_key(g, f);
   return f;
 }
@@ -93,10 +93,10 @@ GlyphFont make_plain_font(GlyphState& g, std::string face_utf8, int glyph_w, int
   f.glyph_w = clamp_glyph(glyph_w);
   f.glyph_h = clamp_glyph(glyph_h);
   f.bold = bold;
-  f.spec.face = std::move(face_utf8);
-  f.spec.height = f.glyph_h;
-  f.spec.width = f.glyph_w / 2;
-  f.spec.bold = bold;
+  f.desc.face = std::move(face_utf8);
+  f.desc.height = f.glyph_h;
+  f.desc.width = f.glyph_w / 2;
+  f.desc.bold = bold;
   assign_font_key(g, f);
   f.key |= 0x800000;  // never the key of a 3x font
   return f;
@@ -118,12 +118,12 @@ const std::uint8_t* plain_cell_coverage(GlyphState& g, const GlyphFont& f, std::
   auto offset = static_cast<std::uint32_t>(g.cache.pixels.size());
   g.cache.pixels.resize(g.cache.pixels.size() + size, 0);
   platform::GrayCanvas canvas{g.cache.pixels.data() + offset, f.glyph_w, f.glyph_h, f.glyph_w};
-  (g.source ? g.source : installed_source)(f.spec, cell, canvas, 0, 0);
+  (g.source ? g.source : installed_source)(f.desc, cell, canvas, 0, 0);
   g.cache.index.emplace(key, offset);
   return g.cache.pixels.data() + offset;
 }
 
-void assign_font_key(GlyphState& g, GlyphFont& f) { f.key = font_id(g, f.spec) & 0x7FFFFF; }
+void assign_font_key(GlyphState& g, GlyphFont& f) { f.key = font_id(g, f.desc) & 0x7FFFFF; }
 
 void ensure_work(std::vector<std::uint8_t>& work, int& work_w, int& work_h, int w, int h) {
   if (work_w >= w && work_h >= h) return;
@@ -149,8 +149,8 @@ const std::uint8_t* cell_coverage(GlyphState& g, const GlyphFont& f, std::string
   platform::GrayCanvas canvas{work.data(), w3, h3, ww};
   GlyphSource source = g.source ? g.source : installed_source;
   int x = f.vertical ? w3 : 0;
-  source(f.spec, cell, canvas, x, 0);
-  if (f.bold && !ruby) source(f.spec, cell, canvas, x + 1, 0);
+  source(f.desc, cell, canvas, x, 0);
+  if (f.bold && !ruby) source(f.desc, cell, canvas, x + 1, 0);
   std::size_t size = static_cast<std::size_t>(f.glyph_w) * static_cast<std::size_t>(f.glyph_h);
   if (g.cache.pixels.size() + size > kCacheLimit) {
     g.cache.pixels.clear();

@@ -21,7 +21,7 @@ GlyphFont make_glyph_font(GlyphState& g, std::string face_utf8, int glyph_w, int
 GlyphFont make_plain_font(GlyphState& g, std::string face_utf8, int glyph_w, int glyph_h, bool bold);
 const std::uint8_t* plain_cell_coverage(GlyphState& g, const GlyphFont& f, std::string_view cell);
 
-// Gives the font its part of the glyph cache's key (after its spec changed).
+// Gives the font its part of the glyph cache's key (after its desc changed).
 void assign_font_key(GlyphState& g, GlyphFont& f);
 
 struct RubyLayout {

@@ -32,7 +32,7 @@ void draw_ruby(Engine& e, int x, int y, std::string_view ruby, bool record, std:
   GlyphFont f = make_glyph_font(g, e.platform.to_utf8(face), rw, rh, true, false);
   if (e.text.vertical) {
     // Ruby keeps its horizontal proportions and is turned by the "@" face.
-    f.spec.vertical = f.vertical = true;
+    f.desc.vertical = f.vertical = true;
     assign_font_key(g, f);
   }
   ensure_work(g.ruby_work, g.ruby_work_w, g.ruby_work_h, 3 * rw, 3 * rh);

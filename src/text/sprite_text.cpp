@@ -22,7 +22,7 @@ struct StringFont {
   std::string face;             // CP932
 };
 
-StringFont string_font(const Engine& e, const graphics::StringImageSpec& spec) {
+StringFont string_font(const Engine& e, const graphics::StringImageSpec& desc) {
   const TextState& t = e.text;
   const SpriteFont& sp = t.glyphs.spfont;
   const bool sprite_font = sp.size_x != -1;
@@ -32,12 +32,12 @@ StringFont string_font(const Engine& e, const graphics::StringImageSpec& spec) {
   f.shadow = sprite_font ? sp.shadow : t.window.shadow;
   f.face = sprite_font && !sp.face.empty() ? sp.face : t.font_face;
   f.style = t.glyphs.mojitype;
-  if (spec.has_size) {
-    f.glyph_w = spec.glyph_width;
-    f.glyph_h = spec.glyph_height;
-    f.pitch = static_cast<int>(std::clamp<long long>(static_cast<long long>(spec.glyph_width) + spec.extra_pitch,
+  if (desc.has_size) {
+    f.glyph_w = desc.glyph_width;
+    f.glyph_h = desc.glyph_height;
+    f.pitch = static_cast<int>(std::clamp<long long>(static_cast<long long>(desc.glyph_width) + desc.extra_pitch,
                                                      -65536, 65536));
-    if (spec.style >= 0) f.style = spec.style;
+    if (desc.style >= 0) f.style = desc.style;
   } else if (sprite_font) {
     f.glyph_w = sp.size_x;
     f.glyph_h = sp.size_y;
@@ -50,14 +50,14 @@ StringFont string_font(const Engine& e, const graphics::StringImageSpec& spec) {
   return f;
 }
 
-bool measure_string(Engine& e, const graphics::StringImageSpec& spec, std::string_view text, int& w, int& h) {
-  StringFont f = string_font(e, spec);
+bool measure_string(Engine& e, const graphics::StringImageSpec& desc, std::string_view text, int& w, int& h) {
+  StringFont f = string_font(e, desc);
   const GlyphState& g = e.text.glyphs;
   long long width = static_cast<long long>(text.size()) * f.pitch / 2;
   if (f.pitch < f.glyph_w) width += f.glyph_w - f.pitch;
   long long height = f.glyph_h;
   // With a size part the text window's shadow decides the size.
-  bool shadow = spec.has_size ? e.text.window.shadow : f.shadow;
+  bool shadow = desc.has_size ? e.text.window.shadow : f.shadow;
   if (shadow && !g.distance_set) {
     width += 1;
   } else if (shadow) {
@@ -147,11 +147,11 @@ void draw_string_text(Engine& e, Half& half, const StringFont& f, std::string_vi
   }
 }
 
-void render_string(Engine& e, graphics::ImageSlot& slot, const graphics::StringImageSpec& spec,
+void render_string(Engine& e, graphics::ImageSlot& slot, const graphics::StringImageSpec& desc,
                    std::string_view text, int w, int h) {
-  StringFont f = string_font(e, spec);
+  StringFont f = string_font(e, desc);
   graphics::DibSurface& s = slot.surface;
-  const int colours = static_cast<int>(spec.colours.size());
+  const int colours = static_cast<int>(desc.colours.size());
   if (!slot.has_bitmap() || s.bit_count != 24 || s.width < 2 * w * colours || s.height < h) return;
   for (int c = 0; c < colours; ++c) {
     // The mask half: black text on white, so that 255 stays where nothing is.
@@ -160,7 +160,7 @@ void render_string(Engine& e, graphics::ImageSlot& slot, const graphics::StringI
     draw_string_text(e, mask, f, text, Rgb{0, 0, 0});
     Half colour{s, 2 * w * c, w, h};
     for (int y = 0; y < h; ++y) std::fill_n(colour.at(0, y), 3 * w, 0);
-    std::uint32_t rgb = spec.colours[static_cast<std::size_t>(c)];
+    std::uint32_t rgb = desc.colours[static_cast<std::size_t>(c)];
     draw_string_text(e, colour, f, text,
                      Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                          static_cast<std::uint8_t>(rgb)});

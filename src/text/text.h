@@ -68,10 +68,10 @@ struct SpriteFont {
 
 // The font of one kind of text as the renderer uses it.
 struct GlyphFont {
-  platform::FontSpec spec;  // UTF-8 face, the 3x work size
+  platform::FontSpec desc;  // UTF-8 face, the 3x work size
   int glyph_w = 0, glyph_h = 0;
   bool bold = false, vertical = false;
-  std::uint32_t key = 0;    // identifies spec in the cache
+  std::uint32_t key = 0;    // identifies desc in the cache
 };
 
 struct GlyphState {
@@ -92,7 +92,7 @@ struct GlyphState {
   GlyphCache cache;
   GlyphSource source = nullptr;      // null: the installed fonts
   std::vector<CellTrace>* trace = nullptr;  // when set, every cell drawn is noted
-  std::unordered_map<std::string, std::uint32_t> font_ids;  // font spec -> cache key part
+  std::unordered_map<std::string, std::uint32_t> font_ids;  // font desc -> cache key part
   TextLayer layer;
 };
 

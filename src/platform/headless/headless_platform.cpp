@@ -46,9 +46,9 @@ class HeadlessPlatform final : public Platform {
     return SleepResult::Slept;
   }
 
-  bool open_window(const WindowSpec& spec) override {
-    width_ = spec.width;
-    height_ = spec.height;
+  bool open_window(const WindowSpec& desc) override {
+    width_ = desc.width;
+    height_ = desc.height;
     return true;
   }
   void resize_window(int w, int h) override { width_ = w; height_ = h; }

@@ -44,11 +44,11 @@ class SdlPlatform final : public Platform {
 
   // ---- window
 
-  bool open_window(const WindowSpec& spec) override {
-    pic_w_ = std::max(1, spec.width);
-    pic_h_ = std::max(1, spec.height);
-    scale_ = std::max(1, spec.scale);
-    window_ = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  bool open_window(const WindowSpec& desc) override {
+    pic_w_ = std::max(1, desc.width);
+    pic_h_ = std::max(1, desc.height);
+    scale_ = std::max(1, desc.scale);
+    window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                pic_w_ * scale_, pic_h_ * scale_, SDL_WINDOW_HIDDEN);
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
