@@ -222,8 +222,6 @@ Pump pump_one_message(Engine& e);
 void idle(Engine& e, std::uint32_t ms, bool waiting_for_player);
 // True when the wait in progress must return at once (reset, quit, load).
 bool wait_interrupted(const Engine& e);
-// Waits for a left click (or Return/Space); clears the click flags.
-void wait_for_click(Engine& e);
 // Pump one message; sleep `ms` when there was none. The pass of most waits.
 Pump pump_or_sleep(Engine& e, std::uint32_t ms, bool waiting_for_player);
 // Removes pending left-button releases and characters (the start of most waits).

@@ -131,18 +131,4 @@ bool wait_interrupted(const Engine& e) {
          e.shell.stop_request;
 }
 
-void wait_for_click(Engine& e) {
-  e.input.left_click = false;
-  while (!wait_interrupted(e)) {
-    if (pump_one_message(e) == Pump::Took) {
-      if (e.input.left_click) break;
-      continue;
-    }
-    if (e.input.skip_mode) break;
-    idle(e, 10, true);
-  }
-  e.input.left_click = false;
-  e.input.right_click = false;
-}
-
 }  // namespace zephel::interaction
