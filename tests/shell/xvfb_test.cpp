@@ -3,10 +3,7 @@
 // player would. Skipped (with the reason) where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,59 +14,16 @@
 #include <thread>
 
 #include "testkit/testkit.h"
-
-extern char** environ;
+#include "testkit/xserver.h"
 
 namespace zephel {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool have_program(const char* name) {
-  std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
-// Runs an X client; its standard output. Bounded: a client that hangs
-// (one holding the server, say) must not hang the test.
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(("timeout 10 " + cmd).c_str(), "r")) {
-    char buf[512];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-pid_t spawn(const std::vector<std::string>& args, const std::string& output, int close_fd = -1) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!output.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  if (close_fd >= 0) posix_spawn_file_actions_addclose(&actions, close_fd);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// The exit status, or nothing when the process is still running at the end.
-std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (std::chrono::steady_clock::now() > end) return std::nullopt;
-    std::this_thread::sleep_for(20ms);
-  }
-}
+using testkit::have_program;
+using testkit::run_bounded;
+using testkit::spawn;
+using testkit::wait_exit;
 
 template <typename F>
 bool eventually(F condition, std::chrono::milliseconds limit = 10s) {
@@ -114,7 +68,7 @@ std::optional<Picture> read_ppm(const std::string& file) {
 
 // A screenshot of the window through ImageMagick's import.
 std::optional<Picture> screenshot(const std::string& window, const std::string& file) {
-  run("import -window " + window + " -depth 8 ppm:" + file + " 2>/dev/null");
+  run_bounded("import -window " + window + " -depth 8 ppm:" + file + " 2>/dev/null");
   return read_ppm(file);
 }
 
@@ -131,45 +85,13 @@ int differing(const Picture& window, int x0, int y0, double scale, const Picture
   return bad;
 }
 
-// Xvfb on a display it picks itself, for the length of one test.
-class XServer {
- public:
-  bool start(const testkit::TempDir& work) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                  "-nolisten", "tcp"},
-                 work.file("xvfb.log"), fds[0]);
-    close(fds[1]);
-    std::string number;
-    char c;
-    // The display number, written once the server takes clients.
-    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-    close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return true;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      if (!wait_exit(pid_, 3s)) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 class RealWindow : public testing::Test {
  protected:
   void SetUp() override {
     if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): no real window to test";
     if (!have_program("xdotool") || !have_program("import"))
       GTEST_SKIP() << "xdotool or ImageMagick's import is not installed: the window cannot be driven";
-    ASSERT_TRUE(x_.start(work_)) << "Xvfb did not start:\n" << work_.read("xvfb.log");
+    ASSERT_TRUE(x_.start(work_.file("xvfb.log"))) << "Xvfb did not start:\n" << work_.read("xvfb.log");
     setenv("DISPLAY", x_.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -189,14 +111,14 @@ class RealWindow : public testing::Test {
     pid_ = spawn({ZEPHEL_BINARY, "--save-dir", work_.path(), game_.path()}, work_.file("zephel.log"));
     ASSERT_GT(pid_, 0);
     ASSERT_TRUE(eventually([&] {
-      window_ = run("xdotool search --name '^zephel-xvfb$' 2>/dev/null");
+      window_ = run_bounded("xdotool search --name '^zephel-xvfb$' 2>/dev/null");
       window_ = window_.substr(0, window_.find('\n'));
       return !window_.empty();
     })) << "no window appeared:\n" << work_.read("zephel.log");
   }
 
   std::pair<int, int> size() {
-    std::istringstream in(run("xdotool getwindowgeometry --shell " + window_));
+    std::istringstream in(run_bounded("xdotool getwindowgeometry --shell " + window_));
     int w = 0, h = 0;
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
@@ -211,14 +133,14 @@ class RealWindow : public testing::Test {
 
   // Pointer actions in the window's own coordinates.
   void click(int x, int y) {
-    run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    run_bounded("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
     std::this_thread::sleep_for(150ms);
-    run("xdotool click 1");
+    run_bounded("xdotool click 1");
     std::this_thread::sleep_for(300ms);
   }
 
   void keys(const std::string& k) {
-    run("xdotool key " + k);
+    run_bounded("xdotool key " + k);
     std::this_thread::sleep_for(300ms);
   }
 
@@ -236,7 +158,7 @@ class RealWindow : public testing::Test {
   }
 
   testkit::TempDir work_, game_;
-  XServer x_;
+  testkit::XServer x_;
   pid_t pid_ = -1;
   std::string window_;
 };
@@ -248,9 +170,9 @@ Picture headless_frame(const testkit::TempDir& game, const testkit::TempDir& wor
   std::string cmd = std::string(ZEPHEL_BINARY) + " --headless --dump-frames " + frames + " " +
                     game.path() + " >/dev/null 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 3);  // the input is used up at the wait
-  std::string last = run("ls " + frames + " | tail -1");
+  std::string last = run_bounded("ls " + frames + " | tail -1");
   last = last.substr(0, last.find('\n'));
-  run("convert " + frames + "/" + last + " -depth 8 ppm:" + work.file("frame.ppm"));
+  run_bounded("convert " + frames + "/" + last + " -depth 8 ppm:" + work.file("frame.ppm"));
   return read_ppm(work.file("frame.ppm")).value_or(Picture{});
 }
 
@@ -278,10 +200,10 @@ TEST_F(RealWindow, MenuFullScreenAndBackThenCloseWithTheQuestion) {
   ASSERT_TRUE(size_becomes(1024, 768)) << "full screen is the display";
   // 640 x 480 fills 1024 x 768 exactly (x1.6). The switch shows the bar
   // once (a pointer move at the top); below the top rows it goes.
-  run("xdotool mousemove 500 400");
+  run_bounded("xdotool mousemove 500 400");
   Picture full = shot_until("full.ppm", same_picture(0, 0, 1.6, 7));
   EXPECT_LT(differing(full, 0, 0, 1.6, frame), 8) << "the picture scaled to the display, no bar";
-  run("xdotool mousemove 500 3");
+  run_bounded("xdotool mousemove 500 3");
   Picture bar = shot_until("full-bar.ppm", [](const Picture& p) { return p.near(1020, 4, 240, 240, 240); });
   EXPECT_TRUE(bar.near(1020, 4, 240, 240, 240)) << "the bar over the picture's top";
   // 画面 again; ウィンドウ is its second row (picture y 42..61, x1.6).
