@@ -78,7 +78,7 @@ void Step::top_checks() {
     e.shell.reset_request = false;
   }
   // Nothing armed: the trap check would do nothing (the common step).
-  if (e.input.trap.timer_armed || !e.input.trap.label.empty()) interaction::check_traps(e);
+  if (interaction::trap_live(e.input.trap)) interaction::check_traps(e);
   if (lua_text() && e.persist.save_point_armed) {
     char c = s().here();
     // Hook A takes only a newline as a line start (a CR does not count here).
@@ -113,7 +113,7 @@ void Step::skip_run() {
 }
 
 bool Step::quiet() const {
-  return !e.shell.reset_request && !e.input.trap.timer_armed && e.input.trap.label.empty() &&
+  return !e.shell.reset_request && !interaction::trap_live(e.input.trap) &&
          !lua_text();
 }
 

@@ -24,11 +24,16 @@ struct TrapState {
   bool takes_right = false;// lr_trap, lr_trap2, r_trap
   bool skip_fires = false; // trap2, lr_trap2
   int state = 0;           // 0 armed, 1 stopped, 2 fired while stopped
-  bool timer_armed = false;// the timer trap is the one checked (given last)
+  // Which trap is checked: the one whose label was given last. Turning one
+  // off or firing it leaves the other unchecked until it is given again.
+  bool timer_selected = false;
   std::string timer_label;
   std::uint32_t timer_start = 0, timer_duration = 0;
   int timer_state = 0;     // as `state`, for the timer trap
 };
+
+// Whether the trap check at the top of a step has anything to look at.
+inline bool trap_live(const TrapState& t) { return !(t.timer_selected ? t.timer_label : t.label).empty(); }
 
 // ---------------------------------------------------------------- overlays
 

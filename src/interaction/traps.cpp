@@ -32,8 +32,8 @@ void fire(Engine& e, int& state, std::string& label, bool clear_clicks) {
 
 void check_traps(Engine& e) {
   TrapState& t = e.input.trap;
-  if (t.timer_armed && !t.timer_label.empty()) {
-    if (timer_due(e, t)) fire(e, t.timer_state, t.timer_label, false);
+  if (t.timer_selected) {
+    if (!t.timer_label.empty() && timer_due(e, t)) fire(e, t.timer_state, t.timer_label, false);
     return;
   }
   if (t.label.empty()) return;
@@ -55,7 +55,7 @@ void arm_click_trap(Engine& e, std::string label, ClickTrapKind kind) {
   t.skip_fires = kind.skip_fires;
   t.label = std::move(label);
   t.state = 0;
-  t.timer_armed = false;  // the command given last decides which trap is checked
+  t.timer_selected = false;
   collect_events(e);
   remove_clicks_and_chars(e);
 }
@@ -66,7 +66,7 @@ void arm_timer_trap(Engine& e, std::string label, std::uint32_t ms) {
   t.timer_duration = ms;
   t.timer_start = e.platform.ticks_ms();
   t.timer_state = 0;
-  t.timer_armed = true;
+  t.timer_selected = true;
 }
 
 void trap_control(Engine& e, bool timer, TrapControl what) {

@@ -101,6 +101,46 @@ TEST(TimerTrap, FiresAfterItsIntervalStopsAndResumes) {
   EXPECT_EQ(off.num(3), 900);
 }
 
+TEST(TrapSelection, TheTrapGivenLastIsTheOneChecked) {
+  // Reaching *a (the click trap's) stores %1, *b (the timer trap's) %2 and
+  // goes on waiting, so that a click there would still find a click trap.
+  auto game = [](const std::string& setup) {
+    return "*define\ngame\n*start\n" + std::string(kSyncScript) + setup +
+           "\nwait 300\nwait 300\nwait 300\nend\n"
+           "*a\ngettimer %1\nend\n"
+           "*b\ngettimer %2\nwait 300\nwait 300\nend\n";
+  };
+  struct Case {
+    const char* name;
+    const char* setup;
+    const char* input;
+    bool a, b;  // which labels are reached
+  };
+  const char* click_late = "wait 500\nclick 1 1\n";
+  const char* click_early = "wait 100\nclick 1 1\n";
+  const Case cases[] = {
+      {"a fired timer trap leaves no click trap", "trap *a\ntimertrap *b, 100", click_late, false, true},
+      {"...not even for a click before it fired", "trap *a\ntimertrap *b, 200", "wait 50\nclick 1 1\n",
+       false, true},
+      {"timertrap off leaves no click trap", "trap *a\ntimertrap *b, 5000\ntimertrap off", click_early,
+       false, false},
+      {"timertrap stop leaves no click trap", "trap *a\ntimertrap *b, 100\ntimertrap stop", click_early,
+       false, false},
+      {"trap off leaves the timer trap", "trap *a\ntimertrap *b, 200\ntrap off", click_early, false, true},
+      {"a trap given after the timer trap is checked", "timertrap *b, 200\ntrap *a", click_late, true, false},
+      {"...after the timer trap is off too", "timertrap *b, 200\ntimertrap off\ntrap *a", click_late, true,
+       false},
+      {"timertrap off of a trap not checked", "trap *a\ntimertrap off", click_early, true, false},
+      {"trap off of the trap checked", "timertrap *b, 200\ntrap *a\ntrap off", click_late, false, false},
+  };
+  for (const Case& c : cases) {
+    auto r = run_script(game(c.setup), synced(c.input));
+    ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.num(1) != 0, c.a) << c.name;
+    EXPECT_EQ(r.num(2) != 0, c.b) << c.name;
+  }
+}
+
 // The virtual clock starts 500 ms before the 32-bit millisecond timer wraps.
 class ClockNearWrap : public ::testing::Test {
  protected:

@@ -48,9 +48,9 @@ TEST(InputScript, EveryEventKind) {
       {"move 3 4", {"move 3,4 @0"}},
       {"wheel -2", {"wheel -2 @0"}},
       {"key RETURN", {"keydown 13 @0", "keyup 13 @0"}},
-      {"key A", {"keydown 65 @0", "text 'a' @0", "keyup 65 @0"}},
-      {"key 7", {"keydown 55 @0", "text '7' @0", "keyup 55 @0"}},
-      {"key SPACE", {"keydown 32 @0", "text ' ' @0", "keyup 32 @0"}},
+      {"key A", {"keydown 65 @0", "keyup 65 @0"}},
+      {"key 7", {"keydown 55 @0", "keyup 55 @0"}},
+      {"key SPACE", {"keydown 32 @0", "keyup 32 @0"}},
       {"key F12", {"keydown 123 @0", "keyup 123 @0"}},
       {"hold CTRL", {"keydown 17 @0"}},
       {"release SHIFT", {"keyup 16 @0"}},
@@ -67,6 +67,39 @@ TEST(InputScript, EveryEventKind) {
     std::vector<std::string> got;
     for (const auto& e : events) got.push_back(describe(e));
     EXPECT_EQ(got, c.events) << c.text;
+  }
+}
+
+TEST(InputScript, APressTypesItsCharacterOnce) {
+  // The character comes from the key going down, whether the key is pressed
+  // or held; letters follow Shift, keys without a character type nothing.
+  struct Case {
+    const char* input;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"key SPACE\n", " "},
+      {"key 7\nkey A\n", "7a"},
+      {"hold SPACE\nwait 50\nrelease SPACE\n", " "},
+      {"hold SHIFT\nkey A\nrelease SHIFT\n", "A"},
+      {"key RETURN\nkey F1\n", ""},
+  };
+  for (const Case& c : cases) {
+    testkit::TempDir dir;
+    dir.write("input.txt", c.input);
+    platform::HeadlessOptions o;
+    o.input_file = dir.file("input.txt");
+    std::string error;
+    auto p = platform::make_headless(o, error);
+    ASSERT_TRUE(p) << error;
+    std::string typed;
+    for (int pass = 0; pass < 10; ++pass) {
+      platform::Event ev;
+      while (p->poll_event(ev))
+        if (ev.kind == Kind::Text) typed += ev.text;
+      p->sleep_ms(10, platform::WaitFor::Time);
+    }
+    EXPECT_EQ(typed, c.typed) << c.input;
   }
 }
 

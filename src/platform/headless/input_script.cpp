@@ -39,13 +39,6 @@ Event key_event(Event::Kind kind, int vk) {
   return e;
 }
 
-// The character a plain key press types, as Windows would deliver it.
-std::string typed_char(int vk) {
-  if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk - 'A' + 'a'));
-  if ((vk >= '0' && vk <= '9') || vk == vk::kSpace) return std::string(1, static_cast<char>(vk));
-  return {};
-}
-
 }  // namespace
 
 bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out,
@@ -134,16 +127,9 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
       if (w.size() != 2) return fail("expected one key name");
       int vk = key_from_name(w[1]);
       if (vk == 0) return fail("unknown key '" + w[1] + "'");
+      // Only the key: the platform types a printable key's character as
+      // the key goes down, for `key` and `hold` alike.
       if (verb != "release") push(key_event(Event::Kind::KeyDown, vk));
-      if (verb == "key") {
-        std::string ch = typed_char(vk);
-        if (!ch.empty()) {
-          Event t;
-          t.kind = Event::Kind::Text;
-          t.text = ch;
-          push(std::move(t));
-        }
-      }
       if (verb != "hold") push(key_event(Event::Kind::KeyUp, vk));
     } else {
       return fail("unknown event '" + verb + "'");
