@@ -46,6 +46,32 @@ TEST(Reset, DefineresetClearsTheGlobalsAsAFreshStartDoes) {
   EXPECT_TRUE(r.vars.empty()) << r.vars.size() << " variables kept, %150=" << r.num(150);
 }
 
+TEST(Reset, DefineresetGivesTheDefineSettingsTheirDefaultsBeforeTheNewDefineBlock) {
+  // The script is edited while the game runs (the first frame shown), as a
+  // developer does before asking for a reload: the new define block leaves
+  // out the settings the old one gave.
+  ShellGame g;
+  g.input = "wait 200\n";
+  bool edited = false;
+  g.prepare = [&](Engine& e) {
+    e.graphics.screen.frame_observer = [&](const graphics::DibSurface&, std::uint32_t) {
+      if (!edited) g.dir.script("*define\ngame\n*start\nあ@\n");
+      edited = true;
+    };
+  };
+  EXPECT_EQ(g.run("*define\njpegmode\nmode_saya\nmaxkaisoupage 3\ndllfont \"f.dll\"\n"
+                  "game\n*start\ndefinereset\n"),
+            3)
+      << g.err();
+  ASSERT_EQ(g.count("definereset"), 1);
+  const Engine& e = g.engine();
+  EXPECT_FALSE(e.graphics.jpeg_mode);
+  EXPECT_FALSE(e.graphics.mode_saya);
+  EXPECT_EQ(e.text.log_page_limit, 16);
+  EXPECT_FALSE(e.text.font_dll);
+  EXPECT_EQ(e.text.font_dll_name, "");
+}
+
 TEST(Reset, DefineresetInALoopEndsAtTheTimeLimit) {
   for (const char* script : {"*define\ndefinereset\n", "*define\ngame\n*start\ndefinereset\n"}) {
     auto r = run_script(script, "", {"--max-ms", "3000"});
