@@ -21,7 +21,7 @@ WindowLayout compute_layout(int pic_w, int pic_h, int bar_rows, bool fullscreen,
 // A window-mode window on the desktop, in desktop coordinates: the window's
 // own area (the bar above the picture, both scaled) and the picture in it.
 struct WindowPlacement {
-  int x = 0, y = 0, w = 0, h = 0;              // the window
+  int x = 0, y = 0, w = 0, h = 0;                  // the window
   int pic_x = 0, pic_y = 0, pic_w = 0, pic_h = 0;  // the picture
 };
 
