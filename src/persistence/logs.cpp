@@ -49,4 +49,8 @@ void save_point_snapshot(Engine&) {}
 void error_save(Engine&) {}
 void save_persistent_state(Engine&) {}
 
+// Reading gloval.sav comes with the save files; until then every start is
+// one without a global save.
+void load_global_variables(Engine& e) { values::clear_globals(e); }
+
 }  // namespace zephel::persistence

@@ -38,6 +38,11 @@ void save_point_snapshot(Engine& e);
 void error_save(Engine& e);
 // Writes global variables, read-text flags and the environment.
 void save_persistent_state(Engine& e);
+// Gives the global variables (from the global boundary up) their values at
+// a start: those of the global save, or 0 and empty without one. Runs at the
+// first start and after every definereset, once the header has fixed the
+// boundary.
+void load_global_variables(Engine& e);
 
 // Lifecycle: `init` gives this folder's state its start-up defaults before
 // every script load (also after definereset); `reset` puts its run-time

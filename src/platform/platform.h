@@ -92,12 +92,14 @@ class Platform {
   virtual void present(const PixelView& picture, const Rect& dirty) = 0;
   // The window starts hidden (so the define block can size and name it).
   virtual void show_window() = 0;
-  // Puts the window's client area in the middle of the desktop.
+  // Puts the picture in the middle of the desktop; the menu bar lies above
+  // it, outside the middle.
   virtual void center_window() = 0;
   // The engine-drawn menu bar: a strip `height` picture rows high, scaled
   // like the picture. In window mode it sits above the picture and the
-  // window grows by it; in full screen it is laid over the picture's top
-  // rows. 0 removes it. Pointer positions stay those of the picture.
+  // window grows upward by it, the picture staying put; in full screen it
+  // is laid over the picture's top rows. 0 removes it. Pointer positions
+  // stay those of the picture.
   virtual void set_menu_bar(int height) = 0;
   // The strip's pixels (the width of the picture, the height above).
   virtual void present_menu_bar(const PixelView& strip) = 0;

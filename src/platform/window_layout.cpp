@@ -20,6 +20,22 @@ WindowLayout compute_layout(int pic_w, int pic_h, int bar_rows, bool fullscreen,
   return l;
 }
 
+WindowPlacement centred_placement(int desk_x, int desk_y, int desk_w, int desk_h, int pic_w,
+                                  int pic_h, int bar_rows, int scale) {
+  scale = std::max(1, scale);
+  WindowPlacement p;
+  p.pic_w = std::max(1, pic_w) * scale;
+  p.pic_h = std::max(1, pic_h) * scale;
+  p.pic_x = desk_x + desk_w / 2 - p.pic_w / 2;
+  p.pic_y = desk_y + desk_h / 2 - p.pic_h / 2;
+  int bar = std::max(0, bar_rows) * scale;
+  p.x = p.pic_x;
+  p.y = p.pic_y - bar;
+  p.w = p.pic_w;
+  p.h = p.pic_h + bar;
+  return p;
+}
+
 void window_to_picture(const WindowLayout& l, double wx, double wy, int& x, int& y) {
   x = static_cast<int>(std::floor((wx - l.pic_x) / l.factor));
   y = static_cast<int>(std::floor((wy - l.pic_y) / l.factor));

@@ -126,9 +126,8 @@ void prepare_load(Engine& e, bool again) {
   e.persist.kidoku.assign(static_cast<std::size_t>(e.script.length / 8 + 1), 0);
   log_step(e, "variables");
   values::clear_locals(e);
-  // hook: the global variables are read from the global save here (or
-  // cleared without one), after the header has fixed the global boundary,
-  // once the persistence folder offers the reader.
+  log_step(e, "globals");
+  persistence::load_global_variables(e);  // after the header fixed the boundary
   MenuBarState& mb = e.shell.menu;
   mb.custom = false;
   mb.script_bar.clear();

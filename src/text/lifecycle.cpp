@@ -25,6 +25,9 @@ void init(Engine& e) {
   t.click.voice[1].clear();
   for (std::uint32_t& c : t.palette) c = 0;
   t.first_button = 0;
+  t.log_page_limit = 16;
+  t.font_dll = false;
+  t.font_dll_name.clear();
 
   GlyphState& g = t.glyphs;
   g.distance_set = false;

@@ -99,6 +99,8 @@ void set_limit(Engine& e, int n, std::int32_t min, std::int32_t max);
 void clamp_limited_variables(Engine& e);
 // Clears the local variables (below the global boundary).
 void clear_locals(Engine& e);
+// Clears the global variables (from the global boundary up).
+void clear_globals(Engine& e);
 
 // ---- arrays
 // After `?` has been stepped over: the array number and the subscripts.

@@ -103,12 +103,19 @@ void clamp_limited_variables(Engine& e) {
   }
 }
 
-void clear_locals(Engine& e) {
-  int end = std::min(e.vars.global_boundary, kVariableCount);
-  for (int i = 0; i < end; ++i) {
+namespace {
+
+void clear_variables(Engine& e, int begin, int end) {
+  for (int i = std::max(begin, 0); i < std::min(end, kVariableCount); ++i) {
     e.vars.num[static_cast<std::size_t>(i)] = 0;
     e.vars.str[static_cast<std::size_t>(i)].clear();
   }
 }
+
+}  // namespace
+
+void clear_locals(Engine& e) { clear_variables(e, 0, e.vars.global_boundary); }
+
+void clear_globals(Engine& e) { clear_variables(e, e.vars.global_boundary, kVariableCount); }
 
 }  // namespace zephel::values

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/window_layout.h"
 
 namespace zephel::platform {
@@ -55,6 +57,39 @@ TEST(WindowLayout, PictureToWindowAndBackIsTheSamePixel) {
         EXPECT_EQ(bx, x);
         EXPECT_EQ(by, y);
       }
+  }
+}
+
+TEST(WindowLayout, ThePictureIsCentredAndTheWindowGrowsUpForTheBar) {
+  struct Case {
+    const char* what;
+    int desk_x, desk_y, desk_w, desk_h, pic_w, pic_h, bar, scale;
+    WindowPlacement want;  // window x, y, w, h; picture x, y, w, h
+  };
+  const Case cases[] = {
+      {"640 x 480 with one bar row on 1024 x 768", 0, 0, 1024, 768, 640, 480, 20, 1,
+       {192, 124, 640, 500, 192, 144, 640, 480}},
+      {"no bar: window and picture are one", 0, 0, 1024, 768, 640, 480, 0, 1,
+       {192, 144, 640, 480, 192, 144, 640, 480}},
+      {"800 x 600, a bar of two rows, on 1920 x 1080", 0, 0, 1920, 1080, 800, 600, 40, 1,
+       {560, 200, 800, 640, 560, 240, 800, 600}},
+      {"scale 2: the bar grows with it", 0, 0, 1920, 1080, 640, 480, 20, 2,
+       {320, 20, 1280, 1000, 320, 60, 1280, 960}},
+      {"odd sizes: integer halves", 0, 0, 1365, 767, 321, 241, 19, 1,
+       {522, 244, 321, 260, 522, 263, 321, 241}},
+      {"a second display to the right", 1920, 0, 1280, 1024, 640, 480, 20, 1,
+       {2240, 252, 640, 500, 2240, 272, 640, 480}},
+      {"a picture as tall as the desktop: the bar goes above it", 0, 0, 800, 600, 800, 600, 20, 1,
+       {0, -20, 800, 620, 0, 0, 800, 600}},
+  };
+  for (const Case& c : cases) {
+    WindowPlacement p =
+        centred_placement(c.desk_x, c.desk_y, c.desk_w, c.desk_h, c.pic_w, c.pic_h, c.bar, c.scale);
+    const WindowPlacement& w = c.want;
+    EXPECT_EQ((std::array{p.x, p.y, p.w, p.h}), (std::array{w.x, w.y, w.w, w.h})) << c.what;
+    EXPECT_EQ((std::array{p.pic_x, p.pic_y, p.pic_w, p.pic_h}),
+              (std::array{w.pic_x, w.pic_y, w.pic_w, w.pic_h}))
+        << c.what;
   }
 }
 

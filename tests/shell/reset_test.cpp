@@ -27,8 +27,49 @@ TEST(Reset, DefineresetLoadsTheScriptAgainAndRunsTheDefineBlock) {
   EXPECT_EQ(g.count("script"), 2);
   EXPECT_EQ(g.count("define"), 2);
   EXPECT_EQ(g.count("definereset"), 1);
+  // The first start and the new one read the globals the same way.
+  EXPECT_EQ(g.count("globals"), 2);
   // The reload cleared the local variable: the second pass counts from 0.
   EXPECT_EQ(g.engine().vars.num[1], 1);
+}
+
+TEST(Reset, DefineresetClearsTheGlobalsAsAFreshStartDoes) {
+  // The first pass sets locals and globals on both sides of a moved
+  // boundary, then loads again; the second pass stops at its wait, so the
+  // dump shows what the new start left: nothing, as without a global save.
+  auto r = run_script(
+      ";value100\n*define\ngame\n*start\nあ@\n"
+      "mov %50,1\nmov %150,2\nmov %4095,3\nmov $50,\"a\"\nmov $150,\"b\"\ndefinereset\n",
+      "wait 200\nclick 1 1\n");
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.text.size(), 2u);
+  EXPECT_TRUE(r.vars.empty()) << r.vars.size() << " variables kept, %150=" << r.num(150);
+}
+
+TEST(Reset, DefineresetGivesTheDefineSettingsTheirDefaultsBeforeTheNewDefineBlock) {
+  // The script is edited while the game runs (the first frame shown), as a
+  // developer does before asking for a reload: the new define block leaves
+  // out the settings the old one gave.
+  ShellGame g;
+  g.input = "wait 200\n";
+  bool edited = false;
+  g.prepare = [&](Engine& e) {
+    e.graphics.screen.frame_observer = [&](const graphics::DibSurface&, std::uint32_t) {
+      if (!edited) g.dir.script("*define\ngame\n*start\nあ@\n");
+      edited = true;
+    };
+  };
+  EXPECT_EQ(g.run("*define\njpegmode\nmode_saya\nmaxkaisoupage 3\ndllfont \"f.dll\"\n"
+                  "game\n*start\ndefinereset\n"),
+            3)
+      << g.err();
+  ASSERT_EQ(g.count("definereset"), 1);
+  const Engine& e = g.engine();
+  EXPECT_FALSE(e.graphics.jpeg_mode);
+  EXPECT_FALSE(e.graphics.mode_saya);
+  EXPECT_EQ(e.text.log_page_limit, 16);
+  EXPECT_FALSE(e.text.font_dll);
+  EXPECT_EQ(e.text.font_dll_name, "");
 }
 
 TEST(Reset, DefineresetInALoopEndsAtTheTimeLimit) {

@@ -22,6 +22,7 @@ int ShellGame::run(std::string_view utf8_script) {
   platform_ = platform::make_headless(h, error);
   EXPECT_TRUE(platform_) << error;
   engine_ = std::make_unique<Engine>(*platform_, options);
+  if (prepare) prepare(*engine_);
   testing::internal::CaptureStderr();
   int status = shell::run_engine(*engine_);
   err_ = testing::internal::GetCapturedStderr();

@@ -2,6 +2,7 @@
 // the test process, so a test can look at the shell's state afterwards.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ class ShellGame {
   testkit::TempDir dir;
   core::Options options;
   std::string input;  // --input text
+  // Runs on the new engine before it starts (to set an observer, say).
+  std::function<void(Engine&)> prepare;
 
   // Writes the UTF-8 script as 0.txt (Shift-JIS) and runs it headless.
   int run(std::string_view utf8_script);

@@ -26,8 +26,8 @@ TEST(StartUp, StepsRunInOrder) {
   ASSERT_EQ(g.run("*define\ngame\n*start\nend\n"), 0) << g.err();
   std::vector<std::string> want = {
       "instance", "window", "support libraries", "config", "defaults", "script",
-      "variables", "labels", "define", "fonts", "environment", "show", "reset",
-      "run", "end", "shutdown"};
+      "variables", "globals", "labels", "define", "fonts", "environment", "show",
+      "reset", "run", "end", "shutdown"};
   EXPECT_EQ(without_repeats(g.log()), want);
 }
 

@@ -117,18 +117,24 @@ class RealWindow : public testing::Test {
     })) << "no window appeared:\n" << work_.read("zephel.log");
   }
 
-  std::pair<int, int> size() {
+  // One pair of the window's geometry: "X", "Y" or "WIDTH", "HEIGHT".
+  std::pair<int, int> geometry(const std::string& first, const std::string& second) {
     std::istringstream in(run_bounded("xdotool getwindowgeometry --shell " + window_));
-    int w = 0, h = 0;
+    int a = 0, b = 0;
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
-      if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
+      if (line.rfind(first + "=", 0) == 0) a = std::stoi(line.substr(first.size() + 1));
+      if (line.rfind(second + "=", 0) == 0) b = std::stoi(line.substr(second.size() + 1));
     }
-    return {w, h};
+    return {a, b};
   }
+  std::pair<int, int> size() { return geometry("WIDTH", "HEIGHT"); }
+  std::pair<int, int> position() { return geometry("X", "Y"); }
 
   bool size_becomes(int w, int h) {
     return eventually([&] { return size() == std::pair<int, int>{w, h}; }, 5s);
+  }
+  bool position_becomes(int x, int y) {
+    return eventually([&] { return position() == std::pair<int, int>{x, y}; }, 5s);
   }
 
   // Pointer actions in the window's own coordinates.
@@ -182,6 +188,8 @@ TEST_F(RealWindow, MenuFullScreenAndBackThenCloseWithTheQuestion) {
   Picture frame = headless_frame(game_, work_);
   ASSERT_EQ(frame.w, 640);
   EXPECT_EQ(size(), (std::pair<int, int>{640, 500})) << "the picture and one menu row";
+  // The picture is in the middle of the 1024 x 768 display, the bar above it.
+  EXPECT_TRUE(position_becomes(192, 124)) << position().first << "," << position().second;
   auto same_picture = [&](int x0, int y0, double scale, int allowed) {
     return [=, &frame](const Picture& p) {
       return p.w > 0 && differing(p, x0, y0, scale, frame) <= allowed;
@@ -211,6 +219,7 @@ TEST_F(RealWindow, MenuFullScreenAndBackThenCloseWithTheQuestion) {
   shot_until("full-menu.ppm", [](const Picture& p) { return p.near(150, 80, 0xf9, 0xf9, 0xf9); });
   click(40, 82);
   ASSERT_TRUE(size_becomes(640, 500)) << "back to the window of the picture and the bar";
+  EXPECT_TRUE(position_becomes(192, 124)) << "centred again";
 
   // Alt+F4 closes with the question; the box is drawn in the window.
   keys("alt+F4");
@@ -228,6 +237,7 @@ TEST_F(RealWindow, MenuFullScreenAndBackThenCloseWithTheQuestion) {
 TEST_F(RealWindow, DeletemenuLeavesTheClientAreaTheScreenSize) {
   start_game("*define\ncaption \"zephel-xvfb\"\ndeletemenu\ngame\n*start\nあ@\nend\n");
   EXPECT_TRUE(size_becomes(640, 480));
+  EXPECT_TRUE(position_becomes(192, 144)) << position().first << "," << position().second;
   auto box_up = [](const Picture& p) { return p.near(230, 215, 240, 240, 240); };
   auto box_gone = [](const Picture& p) { return p.w > 0 && !p.near(230, 215, 240, 240, 240); };
   keys("alt+F4");

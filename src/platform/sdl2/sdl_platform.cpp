@@ -134,17 +134,32 @@ class SdlPlatform final : public Platform {
     render();
   }
 
+  // The picture goes in the middle of the window's display, the bar above it.
   void center_window() override {
-    if (window_ && !fullscreen_)
+    if (!window_ || fullscreen_) return;
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &b) != 0) {
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      return;
+    }
+    WindowPlacement p = centred_placement(b.x, b.y, b.w, b.h, pic_w_, pic_h_, bar_rows_, scale_);
+    SDL_SetWindowPosition(window_, p.x, p.y);
   }
 
+  // In window mode the window grows or shrinks at its top for the bar, so
+  // the picture stays where it is (a bar that wraps to more rows included).
   void set_menu_bar(int height) override {
     height = std::max(0, height);
     if (height == bar_rows_) return;
+    int grown = (height - bar_rows_) * scale_;
     bar_rows_ = height;
     make_bar_texture();
     fit_window();
+    if (window_ && !fullscreen_) {
+      int x = 0, y = 0;
+      SDL_GetWindowPosition(window_, &x, &y);
+      SDL_SetWindowPosition(window_, x, y - grown);
+    }
     render();
   }
 
