@@ -9,9 +9,11 @@ void reset(Engine& e) {
   in.reset_pending = false;
   in.load_done = false;
   in.wait_broken = false;
-  // A reset clears the click trap's label; the other trap settings, the
-  // click recorder, autoclick, gauges and number displays stay.
+  // A reset clears the trap labels: the game starts again at *start and a
+  // timer trap of the old pass would jump back into it. The other trap
+  // settings, the click recorder, autoclick, gauges and number displays stay.
   in.trap.label.clear();
+  in.trap.timer_label.clear();
   in.skip_mode = in.auto_mode = false;
   in.left_click = in.right_click = in.middle_click = false;
   in.rclick.enable = 1;

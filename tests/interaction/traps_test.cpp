@@ -141,6 +141,21 @@ TEST(TrapSelection, TheTrapGivenLastIsTheOneChecked) {
   }
 }
 
+TEST(TrapSelection, AResetTakesBothTrapsAway) {
+  // The first pass arms a trap and resets; the game starts again at *start
+  // and must not be pulled into the old pass's trap label. %150 is global,
+  // so it counts the passes across the reset.
+  for (const char* arm : {"timertrap *b, 200", "trap *b"}) {
+    auto r = run_script(std::string(";value100\n*define\ngame\n*start\ninc %150\nif %150 == 1 ") + arm +
+                            " : reset\nwait 300\nwait 300\nmov %151, 1\nend\n*b\nmov %152, 1\nend\n",
+                        "wait 100\nclick 1 1\n");
+    ASSERT_EQ(r.status, 0) << arm << "\n" << r.err;
+    EXPECT_EQ(r.num(150), 2) << arm;
+    EXPECT_EQ(r.num(151), 1) << arm;
+    EXPECT_EQ(r.num(152), 0) << arm;
+  }
+}
+
 // The virtual clock starts 500 ms before the 32-bit millisecond timer wraps.
 class ClockNearWrap : public ::testing::Test {
  protected:
