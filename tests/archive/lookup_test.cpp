@@ -57,6 +57,33 @@ TEST(ZpaLookup, TheIndexIgnoresCaseAndSlashesButTheScanComparesAsStored) {
   EXPECT_EQ(read_all(e, "image\\bg.BMP"), "bg");
 }
 
+// Archives packed on Linux hold UTF-8 names; scripts ask in CP932 (and the
+// reverse). A real name of a later archive is not shadowed by a converted one.
+TEST(ZpaLookup, Cp932AndUtf8NamesFindEachOtherInTheIndexAndTheScan) {
+  for (bool indexed : {false, true}) {
+    Game g;
+    const std::string cp932_face = testkit::sjis("顔\\ア.bmp");  // the trail byte 0x41 is lowered
+    write_zpa(g, "arc.zpa", {item("背景\\room.bmp", "utf8"), item(cp932_face, "cp932")});
+    write_zpa(g, "arc1.zpa", {item(testkit::sjis("背景\\zimmer.bmp"), "real"), item("背景\\zimmer.bmp", "alias")});
+    Engine& e = g.e();
+    e.archive.archive_mode = true;
+    if (indexed) archive::build_archive_index(e);
+    EXPECT_EQ(read_all(e, testkit::sjis("背景/room.bmp")), "utf8") << indexed;
+    EXPECT_EQ(read_all(e, "背景\\room.bmp"), "utf8") << indexed;
+    // The scan compares stored names as they are, and this one is not lower
+    // case: it finds neither form, as it finds no upper-case name.
+    EXPECT_EQ(read_all(e, "顔\\ア.bmp"), indexed ? "cp932" : "<none>") << indexed;
+    EXPECT_EQ(read_all(e, cp932_face), indexed ? "cp932" : "<none>") << indexed;
+    EXPECT_EQ(read_all(e, testkit::sjis("背景\\zimmer.bmp")), "real") << indexed;
+  }
+  Game g;
+  g.dir.write("00.zp2", archive::build_zp2({item("背景\\room.bmp", "utf8"), item(testkit::sjis("ア.bmp"), "cp932")}));
+  Engine& e = g.e();
+  archive::reset(e);
+  EXPECT_EQ(read_all(e, testkit::sjis("背景\\ROOM.bmp")), "utf8");
+  EXPECT_EQ(read_all(e, "ア.BMP"), "cp932");
+}
+
 TEST(ZpaLookup, OffModeAndUnsafeNamesFindNothing) {
   Game g;
   write_zpa(g, "arc.zpa", {item("..\\x.txt", "x"), item("c:\\y.txt", "y")});
