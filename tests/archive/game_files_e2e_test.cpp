@@ -109,7 +109,15 @@ TEST(GameFiles, Cp932NamesFindUtf8NamedFilesLooseAndInArchives) {
   }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer reserves more than the limit
+// AddressSanitizer reserves far more address space than the limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEPHEL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEPHEL_TEST_ASAN 1
+#endif
+#endif
+#if !defined(ZEPHEL_TEST_ASAN)
 // Regression: an LZSS entry claiming 0xFFFFFFF0 unpacked bytes reserved 4 GB
 // and ended the engine with bad_alloc under a memory limit. It is decoded to
 // what its stream holds.

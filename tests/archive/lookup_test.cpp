@@ -141,6 +141,32 @@ TEST(ZpaLookup, EntriesOutsideTheFileOrOfUnknownKindCannotBeOpened) {
   EXPECT_FALSE(archive::open_resource(e, "odd.txt"));
 }
 
+// Counts, offsets and sizes are checked against the file before anything is
+// reserved for them: tables that claim gigabytes cost nothing.
+TEST(ZpaLookup, SizeFieldsThatClaimGigabytesAreCheckedAgainstTheFile) {
+  auto put_u32 = [](std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  Game g;
+  std::string zpa = archive::build_zpa({item("a.txt", "hello"), item("b.txt", "world")});
+  zpa[0] = zpa[1] = static_cast<char>(0xFF);  // 65535 entries
+  put_u32(zpa, 6 + 6 + 1, 0xFFFFFFF0u);       // a.txt's offset
+  put_u32(zpa, 6 + 2 * 6 + 13 + 5, 0xFFFFFFF0u);  // b.txt's stored size
+  put_u32(zpa, 6 + 2 * 6 + 13 + 9, 0xFFFFFFF0u);  // and its unpacked size
+  g.dir.write("arc.zpa", zpa);
+  std::string zp2 = archive::build_zp2({item("c.txt", "!")});
+  for (int i = 0; i < 4; ++i) zp2[4 + 7 + i] = static_cast<char>(0xF0 | (i ? 0xFF : 0));  // c.txt's size
+  g.dir.write("00.zp2", zp2);
+  Engine& e = g.e();
+  e.archive.archive_mode = true;
+  archive::reset(e);
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    EXPECT_FALSE(archive::open_resource(e, name)) << name;
+    EXPECT_FALSE(archive::read_resource(e, name)) << name;
+  }
+  EXPECT_TRUE(archive::find_archive_entry(e, "b.txt"));  // the entries before the cut stay
+}
+
 TEST(Zp2Lookup, LaterArchivesWinAndGapsAreAllowed) {
   Game g;
   g.dir.write("00.zp2", archive::build_zp2({item("same.txt", "from 00"), item("only00.txt", "zero")}));
