@@ -1,8 +1,10 @@
 // Archives: LZSS decoding against zlib's inflate on data of the same
-// unpacked size, and the lookup of 100,000 names in an indexed archive.
+// unpacked size, the lookup of 100,000 names in an indexed archive, and the
+// loose-file resolver over a folder of Japanese names in UTF-8.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +17,9 @@
 #include "archive/lookup.h"
 #include "core/engine.h"
 #include "graphics/decode/decode.h"
+#include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/text_convert.h"
 
 namespace {
 
@@ -127,6 +131,55 @@ void BM_IndexedLookup100k(benchmark::State& state) {
   state.counters["entries"] = static_cast<double>(game.engine->archive.entries.size());
 }
 BENCHMARK(BM_IndexedLookup100k)->Iterations(100000);
+
+// 2,000 loose pictures, half of them with Japanese names in UTF-8 (a game
+// unpacked on Linux), asked for by their CP932 names in another case.
+struct LooseGame {
+  std::string dir;
+  std::vector<std::string> requests;
+
+  LooseGame() {
+    std::string pattern = (fs::temp_directory_path() / "zephel-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir = pattern;
+    for (int i = 0; i < 1000; ++i) {
+      const std::string n = std::to_string(i);
+      for (const std::string& name : {"cg" + n + ".bmp", "背景" + n + "a.bmp"}) {
+        std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+        std::fclose(f);
+      }
+      requests.push_back(platform::utf8_to_cp932("背景" + n + "A.BMP"));
+    }
+    std::shuffle(requests.begin(), requests.end(), std::mt19937(3));
+  }
+  ~LooseGame() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+void BM_LooseResolveCp932(benchmark::State& state) {
+  static LooseGame game;
+  platform::FileResolver files(game.dir);
+  std::size_t i = 0, found = 0;
+  for (auto _ : state) {
+    found += files.resolve(game.requests[i]).has_value();
+    if (++i == game.requests.size()) i = 0;
+  }
+  if (found != static_cast<std::size_t>(state.iterations())) state.SkipWithError("a name was not found");
+}
+BENCHMARK(BM_LooseResolveCp932);
+
+// The listing of that folder, both encodings of every name, built afresh.
+void BM_LooseListing2000(benchmark::State& state) {
+  static LooseGame game;
+  platform::FileResolver files(game.dir);
+  for (auto _ : state) {
+    files.invalidate();
+    benchmark::DoNotOptimize(files.resolve(game.requests[0]));
+  }
+}
+BENCHMARK(BM_LooseListing2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

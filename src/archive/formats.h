@@ -51,6 +51,7 @@ std::size_t zpa_table_bound(std::uint16_t count);
 
 struct Zp2Entry {
   std::string name;            // lower-cased
+  std::string stored_name;     // as stored (case kept)
   std::uint64_t offset = 0;    // absolute: data start plus the earlier sizes
   std::uint32_t size = 0;
   bool bad = false;            // name over 255 bytes: never found
@@ -87,8 +88,11 @@ std::string build_zp2(const std::vector<PackItem>& items);
 // stored bytes are used up. Every decode starts from a fresh window.
 // Returns the bytes written.
 std::size_t lzss_decode(std::string_view stored, std::uint8_t* out, std::size_t capacity);
-// The memory sink: exactly `unpacked_size` bytes, zero where the stream
-// ended early; never written past.
+// The most bytes `stored_size` bytes of stream can yield.
+std::uint64_t lzss_max_output(std::uint64_t stored_size);
+// The memory sink: `unpacked_size` bytes, zero where the stream ended
+// early; never written past. A claim above lzss_max_output (a damaged size
+// field) costs no memory: the entry is what its stream holds.
 std::string lzss_decode_sized(std::string_view stored, std::uint32_t unpacked_size);
 // The file sink: everything the stream yields.
 std::string lzss_decode_all(std::string_view stored);

@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "core/error.h"
 #include "platform/files.h"
+#include "platform/text_convert.h"
 
 namespace zephel::archive {
 
@@ -19,7 +20,7 @@ namespace zephel::archive {
 std::optional<std::string> read_region(const std::string& real_path, std::uint64_t offset, std::uint64_t size) {
   auto total = platform::file_size(real_path);
   if (!total || offset > *total || size > *total - offset) return std::nullopt;
-  std::FILE* f = std::fopen(real_path.c_str(), "rb");
+  std::FILE* f = platform::open_regular_file(real_path);
   if (!f) return std::nullopt;
   std::string out(static_cast<std::size_t>(size), '\0');
   bool ok = std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
@@ -79,11 +80,26 @@ ZpaHit hit_from(const TableEntry& t, std::string path, std::uint32_t data_start)
   return h;
 }
 
+// The compared form of a name in its other encoding: a name packed on Linux
+// from UTF-8 file names is found by the CP932 name a script gives, and the
+// reverse. Converted from the name as written, before it is lower-cased
+// (lowering a CP932 trail byte changes the character).
+std::optional<std::string> other_encoding_key(std::string_view name) {
+  bool ascii = true;
+  for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::nullopt;
+  auto other = platform::utf8_to_cp932_exact(name);
+  if (!other) other = platform::cp932_to_utf8_exact(name);
+  if (!other) return std::nullopt;
+  return archive_key(*other);
+}
+
 enum class Scan { Found, NotHere, Failed };
 
 // Looks through arc.zpa, arc1.zpa ... of one directory until one is missing;
-// stored names are compared as they are.
-Scan scan_directory(Engine& e, const std::string& dir, const std::string& key, ZpaHit& out) {
+// stored names are compared as they are, with the request in both encodings.
+Scan scan_directory(Engine& e, const std::string& dir, const std::string& key, const std::optional<std::string>& alt,
+                    ZpaHit& out) {
   for (int n = 0; n <= 9; ++n) {
     const std::string path = in_dir(dir, zpa_file_name(n));
     auto real = e.files.resolve(path);
@@ -91,7 +107,7 @@ Scan scan_directory(Engine& e, const std::string& dir, const std::string& key, Z
     auto table = read_zpa_file_table(*real, e.archive.prefix_length, false);
     if (!table) return Scan::NotHere;
     for (const TableEntry& t : table->entries)
-      if (t.name == key) {
+      if (t.name == key || (alt && t.name == *alt)) {
         out = hit_from(t, path, table->data_start);
         return Scan::Found;
       }
@@ -100,14 +116,16 @@ Scan scan_directory(Engine& e, const std::string& dir, const std::string& key, Z
   return Scan::NotHere;
 }
 
-std::optional<ZpaHit> scan(Engine& e, const std::string& key, bool second_only) {
+std::optional<ZpaHit> scan(Engine& e, std::string_view name, bool second_only) {
   ArchiveState& a = e.archive;
+  const std::string key = archive_key(name);
+  const std::optional<std::string> alt = other_encoding_key(name);
   std::vector<std::string> dirs;
   if (!second_only) dirs.push_back(a.archive_dir);
   if (!a.second_dir.empty()) dirs.push_back(a.second_dir);
   for (const std::string& dir : dirs) {
     ZpaHit hit;
-    switch (scan_directory(e, dir, key, hit)) {
+    switch (scan_directory(e, dir, key, alt, hit)) {
       case Scan::Found: return hit;
       case Scan::Failed: return std::nullopt;
       case Scan::NotHere: break;
@@ -147,15 +165,18 @@ std::optional<ZpaHit> find_archive_entry(Engine& e, std::string_view name) {
       return h;
     }
     if (a.second_dir.empty()) return std::nullopt;
-    return scan(e, archive_key(name), true);
+    return scan(e, name, true);
   }
-  return scan(e, archive_key(name), false);
+  return scan(e, name, false);
 }
 
 void build_archive_index(Engine& e) {
   ArchiveState& a = e.archive;
   if (a.index_built) return;
   a.index_built = true;
+  // Names in their other encoding go in last, so that no real name of a
+  // later archive is shadowed by one.
+  std::vector<std::pair<std::string, std::uint32_t>> aliases;
   for (int n = 0; n <= 10; ++n) {
     if (n == 10 && a.second_dir.empty()) break;
     auto real = e.files.resolve(zpa_path(a, n));
@@ -173,9 +194,12 @@ void build_archive_index(Engine& e) {
       a.entries.push_back(x);
       // The first entry of a name wins.
       a.index.insert(t.name, static_cast<std::uint32_t>(a.entries.size() - 1));
+      if (auto alt = other_encoding_key(t.name))
+        aliases.emplace_back(std::move(*alt), static_cast<std::uint32_t>(a.entries.size() - 1));
     }
     if (table->status != TableStatus::Ok) break;  // what was read stays
   }
+  for (const auto& [key, at] : aliases) a.index.insert(key, at);
 }
 
 // ---- ZP2
@@ -193,6 +217,7 @@ std::string zp2_name(int n) {
 void load_zp2_index(Engine& e) {
   ArchiveState& a = e.archive;
   a.zp2_index.clear();
+  std::vector<std::pair<std::string, Zp2Record>> aliases;  // added last, as for ZPA
   for (int n = 0; n <= 99; ++n) {
     const std::string name = zp2_name(n);
     auto real = e.files.resolve(name);
@@ -211,10 +236,16 @@ void load_zp2_index(Engine& e) {
       bytes = read_region(*real, 0, *size);
       t = bytes ? parse_zp2_table(*bytes) : Zp2Table{0, {}, TableStatus::Truncated};
     }
-    for (const Zp2Entry& x : t.entries)
-      if (!x.bad) a.zp2_index[x.name] = Zp2Record{static_cast<std::uint8_t>(n), x.offset, x.size};
+    for (const Zp2Entry& x : t.entries) {
+      if (x.bad) continue;
+      const Zp2Record record{static_cast<std::uint8_t>(n), x.offset, x.size};
+      a.zp2_index[x.name] = record;
+      if (auto alt = other_encoding_key(x.stored_name)) aliases.emplace_back(std::move(*alt), record);
+    }
     if (t.status != TableStatus::Ok) core::report_error(e, "エラー", "アーカイブ\"" + name + "\"が壊れています！");
   }
+  // The latest entry of a name in the other encoding wins among its kind.
+  for (auto it = aliases.rbegin(); it != aliases.rend(); ++it) a.zp2_index.emplace(it->first, it->second);
 }
 
 std::optional<Zp2Hit> find_zp2_entry(Engine& e, std::string_view name) {

@@ -49,15 +49,25 @@ std::size_t lzss_decode(std::string_view stored, std::uint8_t* out, std::size_t 
   return o;
 }
 
+std::uint64_t lzss_max_output(std::uint64_t stored_size) {
+  // References pay best: 13 bits for 17 bytes; the bits left over can
+  // hold one 9-bit literal at most.
+  const std::uint64_t bits = stored_size * 8, refs = bits / 13;
+  return refs * 17 + (bits - refs * 13 >= 9 ? 1 : 0);
+}
+
 std::string lzss_decode_sized(std::string_view stored, std::uint32_t unpacked_size) {
-  std::string out(unpacked_size, '\0');
-  lzss_decode(stored, reinterpret_cast<std::uint8_t*>(out.data()), out.size());
+  // A claim beyond what the stream can yield is no reason to reserve it:
+  // such an entry is decoded to what its stream holds.
+  const std::uint64_t bound = lzss_max_output(stored.size());
+  std::string out(static_cast<std::size_t>(std::min<std::uint64_t>(unpacked_size, bound)), '\0');
+  const std::size_t got = lzss_decode(stored, reinterpret_cast<std::uint8_t*>(out.data()), out.size());
+  if (unpacked_size > bound) out.resize(got);
   return out;
 }
 
 std::string lzss_decode_all(std::string_view stored) {
-  // 13 bits can yield 17 bytes: the output is bounded by the input.
-  std::string out((stored.size() * 8 / 13 + 1) * 17, '\0');
+  std::string out(static_cast<std::size_t>(lzss_max_output(stored.size())), '\0');
   out.resize(lzss_decode(stored, reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
   return out;
 }

@@ -25,7 +25,7 @@ std::optional<ResourceStream> ResourceStream::from_file(const std::string& real_
   const std::uint64_t n = size.value_or(*total - offset);
   if (n > *total - offset) return std::nullopt;
   ResourceStream s;
-  s.file_.reset(std::fopen(real_path.c_str(), "rb"));
+  s.file_.reset(platform::open_regular_file(real_path));
   if (!s.file_) return std::nullopt;
   s.base_ = offset;
   s.size_ = n;

@@ -27,6 +27,7 @@ Zp2Table parse_zp2_table(std::string_view bytes) {
       t.status = TableStatus::Truncated;
       return t;
     }
+    e.stored_name = e.name;
     for (char& ch : e.name)
       if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     e.offset = offset;

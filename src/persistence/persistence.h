@@ -44,6 +44,10 @@ void save_persistent_state(Engine& e);
 // boundary.
 void load_global_variables(Engine& e);
 
+// Removes the temporary files of atomic writes that a killed run left in the
+// save directory and the game directory. Once per process, at start-up.
+void remove_stale_partial_writes(Engine& e);
+
 // Lifecycle: `init` gives this folder's state its start-up defaults before
 // every script load (also after definereset); `reset` puts its run-time
 // state back for the run cycle's reset.

@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/text_convert.h"
 
 namespace zephel::platform {
 
@@ -19,6 +24,28 @@ std::string lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool is_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// The name in the other encoding: a UTF-8 name (as an unpacker on Linux
+// writes them) in CP932, else a CP932 name (as packed on Windows) in UTF-8.
+std::optional<std::string> other_encoding(const std::string& name) {
+  if (is_ascii(name)) return std::nullopt;
+  if (auto cp932 = utf8_to_cp932_exact(name)) return cp932;
+  return cp932_to_utf8_exact(name);
+}
+
+std::optional<std::string> real_path_of(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string out(real);
+  std::free(real);
   return out;
 }
 
@@ -56,14 +83,37 @@ const std::map<std::string, std::string>& FileResolver::listing(const std::strin
   auto it = cache_.find(dir);
   if (it != cache_.end()) return it->second;
   std::map<std::string, std::string> entries;
+  std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator d(dir, ec), end; !ec && d != end; d.increment(ec)) {
-    std::string real = d->path().filename().string();
+    names.push_back(d->path().filename().string());
     // The first of several names that differ only in case is kept; an
     // exact-case match is tried before the listing anyway.
-    entries.emplace(lower(real), real);
+    entries.emplace(lower(names.back()), names.back());
   }
+  // Converted once here, never per lookup; a real name wins over another
+  // entry's converted one.
+  for (const std::string& real : names)
+    if (auto other = other_encoding(real)) entries.emplace(lower(*other), real);
   return cache_.emplace(dir, std::move(entries)).first->second;
+}
+
+bool FileResolver::stays_inside(const std::string& path) const {
+  if (real_root_.empty()) real_root_ = real_path_of(root_).value_or(root_);
+  auto real = real_path_of(path);
+  struct stat st {};
+  // Nothing there (yet) is fine; a dangling link is not: a write through it
+  // would create its target.
+  if (!real && (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))) return true;
+  if (real && (*real == real_root_ || (real->size() > real_root_.size() &&
+                                       real->compare(0, real_root_.size(), real_root_) == 0 &&
+                                       ((*real)[real_root_.size()] == '/' || real_root_ == "/"))))
+    return true;
+  if (std::find(refused_.begin(), refused_.end(), path) == refused_.end()) {
+    refused_.push_back(path);
+    std::fprintf(stderr, "zephel: refused %s: a link leads outside %s\n", path.c_str(), real_root_.c_str());
+  }
+  return false;
 }
 
 std::optional<std::string> FileResolver::resolve(std::string_view name) const {
@@ -81,6 +131,8 @@ std::optional<std::string> FileResolver::resolve(std::string_view name) const {
     }
     path = std::move(candidate);
   }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !stays_inside(path)) return std::nullopt;
   return path;
 }
 
@@ -102,6 +154,11 @@ std::optional<std::string> FileResolver::path_for_writing(std::string_view name)
   const auto& entries = listing(path);
   auto it = entries.find(lower(last));
   if (it != entries.end()) last = it->second;  // overwrite the existing file
+  // The deepest directory that exists decides where the file would land.
+  std::string dir = path;
+  std::error_code ec;
+  while (dir.size() > root_.size() && !fs::is_directory(dir, ec)) dir.erase(dir.rfind('/'));
+  if (!stays_inside(dir) || !stays_inside(path + "/" + last)) return std::nullopt;
   return path + "/" + last;
 }
 
@@ -148,9 +205,23 @@ bool read_filtered(int fd, std::vector<char>& out, const ChunkFilter& filter) {
   }
 }
 
+// A regular file opened for reading, or -1. O_NONBLOCK keeps the open of a
+// FIFO from waiting for a writer; it is cleared again for the reads.
+int open_regular(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 template <typename Read>
 bool with_file(const std::string& path, std::vector<char>* undo, Read read) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_regular(path);
   if (fd < 0) return false;
   std::size_t before = undo ? undo->size() : 0;
   bool ok = read(fd);
@@ -175,6 +246,24 @@ bool read_file_append(const std::string& path, std::vector<char>& out, const Chu
   return with_file(path, &out, [&](int fd) { return read_filtered(fd, out, filter); });
 }
 
+std::optional<std::string> read_user_file(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string data;
+  bool ok = read_all(fd, data);
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return data;
+}
+
+std::FILE* open_regular_file(const std::string& path) {
+  int fd = open_regular(path);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
+
 std::optional<std::uint64_t> file_size(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
@@ -183,8 +272,41 @@ std::optional<std::uint64_t> file_size(const std::string& path) {
   return size;
 }
 
+namespace {
+
+constexpr std::string_view kPartialMark = ".zephel-partial-";
+constexpr std::size_t kPartialUnique = 6;  // mkstemp's XXXXXX
+
+}  // namespace
+
+bool is_partial_write_name(std::string_view name) {
+  const std::size_t tail = kPartialMark.size() + kPartialUnique;
+  if (name.size() <= tail || name.substr(name.size() - tail, kPartialMark.size()) != kPartialMark) return false;
+  for (char c : name.substr(name.size() - kPartialUnique))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+int remove_stale_partial_writes(const std::string& dir) {
+  // A write in progress in another engine on the same folder is younger.
+  constexpr std::time_t kStaleSeconds = 60;
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator d(dir, ec), end; !ec && d != end; d.increment(ec)) {
+    const std::string name = d->path().filename().string();
+    if (!is_partial_write_name(name)) continue;
+    const std::string path = d->path().string();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (now - st.st_mtime < kStaleSeconds) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 bool write_file_atomic(const std::string& path, std::string_view bytes) {
-  std::string tmp = path + ".tmpXXXXXX";
+  std::string tmp = path + std::string(kPartialMark) + std::string(kPartialUnique, 'X');
   int fd = mkstemp(tmp.data());
   if (fd < 0) return false;
   const char* p = bytes.data();

@@ -46,7 +46,39 @@ std::string convert(const char* to, const char* from, std::string_view in,
   return out;
 }
 
+// One conversion without replacements, through a descriptor kept open: a
+// directory listing converts many names.
+std::optional<std::string> convert_exact(iconv_t& cd, const char* to, const char* from, std::string_view in) {
+  if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string out;
+  char buf[1024];
+  char* src = const_cast<char*>(in.data());
+  std::size_t left = in.size();
+  while (left > 0) {
+    char* dst = buf;
+    std::size_t room = sizeof buf;
+    std::size_t r = iconv(cd, &src, &left, &dst, &room);
+    out.append(buf, static_cast<std::size_t>(dst - buf));
+    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) return std::nullopt;
+    // A character iconv could only approximate counts as not convertible.
+    if (r != static_cast<std::size_t>(-1) && r > 0) return std::nullopt;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::optional<std::string> cp932_to_utf8_exact(std::string_view cp932) {
+  thread_local iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  return convert_exact(cd, "UTF-8", "CP932", cp932);
+}
+
+std::optional<std::string> utf8_to_cp932_exact(std::string_view utf8) {
+  thread_local iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  return convert_exact(cd, "CP932", "UTF-8", utf8);
+}
 
 std::string cp932_to_utf8(std::string_view cp932) {
   return convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", 1);

@@ -95,6 +95,7 @@ void detect_support_libraries(Engine& e) {
 
 // Once per process.
 void first_initialisation(Engine& e) {
+  persistence::remove_stale_partial_writes(e);
   log_step(e, "support libraries");
   detect_support_libraries(e);
   e.plugin.allowed = e.options.allow_plugins;

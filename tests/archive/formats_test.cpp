@@ -65,10 +65,28 @@ TEST(Lzss, APartlyReadTokenAtTheEndIsDropped) {
 TEST(Lzss, TheMemorySinkIsExactlyTheUnpackedSizeZeroFilled) {
   const std::string stream = literal_then_ref('A', 239, 15);  // 18 bytes
   EXPECT_EQ(archive::lzss_decode_sized(stream, 5), std::string(5, 'A'));
-  EXPECT_EQ(archive::lzss_decode_sized(stream, 20), std::string(18, 'A') + std::string(2, '\0'));
+  core::BitWriter w;
+  w.put(1, 1), w.put('A', 8), w.put(1, 1), w.put(0, 7);  // 2 bytes, one literal, the next one cut
+  EXPECT_EQ(archive::lzss_decode_sized(w.finish(), 6), "A" + std::string(5, '\0'));
   std::uint8_t buf[4] = {9, 9, 9, 9};
   EXPECT_EQ(archive::lzss_decode(stream, buf, 3), 3u);
   EXPECT_EQ(buf[3], 9);  // never written past its capacity
+}
+
+// Regression: an unpacked size of 0xFFFFFFF0 reserved 4 GB (bad_alloc under a
+// memory limit). The stream bounds the output: 13 bits yield 17 bytes at most.
+TEST(Lzss, AClaimBeyondWhatTheStreamCanYieldIsDecodedToWhatItHolds) {
+  EXPECT_EQ(archive::lzss_max_output(0), 0u);
+  EXPECT_EQ(archive::lzss_max_output(2), 17u);    // one reference, 3 bits left
+  EXPECT_EQ(archive::lzss_max_output(3), 18u);    // one reference and one literal
+  EXPECT_EQ(archive::lzss_max_output(13), 136u);  // eight references
+  core::BitWriter refs;
+  for (int i = 0; i < 8; ++i) refs.put(0, 1), refs.put(0, 8), refs.put(15, 4);
+  EXPECT_EQ(archive::lzss_decode_all(refs.finish()).size(), 136u);  // the bound is reached
+  const std::string stream = literal_then_ref('A', 239, 15);  // 18 bytes from 3
+  EXPECT_EQ(archive::lzss_decode_sized(stream, 0xFFFFFFF0u), std::string(18, 'A'));
+  EXPECT_EQ(archive::lzss_decode_sized(stream, 20), std::string(18, 'A'));
+  EXPECT_EQ(archive::lzss_decode_sized("", 0xFFFFFFFFu), "");
 }
 
 TEST(Lzss, EveryDecodeStartsWithAFreshWindow) {

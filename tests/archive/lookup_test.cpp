@@ -57,6 +57,33 @@ TEST(ZpaLookup, TheIndexIgnoresCaseAndSlashesButTheScanComparesAsStored) {
   EXPECT_EQ(read_all(e, "image\\bg.BMP"), "bg");
 }
 
+// Archives packed on Linux hold UTF-8 names; scripts ask in CP932 (and the
+// reverse). A real name of a later archive is not shadowed by a converted one.
+TEST(ZpaLookup, Cp932AndUtf8NamesFindEachOtherInTheIndexAndTheScan) {
+  for (bool indexed : {false, true}) {
+    Game g;
+    const std::string cp932_face = testkit::sjis("顔\\ア.bmp");  // the trail byte 0x41 is lowered
+    write_zpa(g, "arc.zpa", {item("背景\\room.bmp", "utf8"), item(cp932_face, "cp932")});
+    write_zpa(g, "arc1.zpa", {item(testkit::sjis("背景\\zimmer.bmp"), "real"), item("背景\\zimmer.bmp", "alias")});
+    Engine& e = g.e();
+    e.archive.archive_mode = true;
+    if (indexed) archive::build_archive_index(e);
+    EXPECT_EQ(read_all(e, testkit::sjis("背景/room.bmp")), "utf8") << indexed;
+    EXPECT_EQ(read_all(e, "背景\\room.bmp"), "utf8") << indexed;
+    // The scan compares stored names as they are, and this one is not lower
+    // case: it finds neither form, as it finds no upper-case name.
+    EXPECT_EQ(read_all(e, "顔\\ア.bmp"), indexed ? "cp932" : "<none>") << indexed;
+    EXPECT_EQ(read_all(e, cp932_face), indexed ? "cp932" : "<none>") << indexed;
+    EXPECT_EQ(read_all(e, testkit::sjis("背景\\zimmer.bmp")), "real") << indexed;
+  }
+  Game g;
+  g.dir.write("00.zp2", archive::build_zp2({item("背景\\room.bmp", "utf8"), item(testkit::sjis("ア.bmp"), "cp932")}));
+  Engine& e = g.e();
+  archive::reset(e);
+  EXPECT_EQ(read_all(e, testkit::sjis("背景\\ROOM.bmp")), "utf8");
+  EXPECT_EQ(read_all(e, "ア.BMP"), "cp932");
+}
+
 TEST(ZpaLookup, OffModeAndUnsafeNamesFindNothing) {
   Game g;
   write_zpa(g, "arc.zpa", {item("..\\x.txt", "x"), item("c:\\y.txt", "y")});
@@ -112,6 +139,32 @@ TEST(ZpaLookup, EntriesOutsideTheFileOrOfUnknownKindCannotBeOpened) {
   EXPECT_TRUE(archive::find_archive_entry(e, "a.txt"));
   EXPECT_FALSE(archive::open_resource(e, "a.txt"));
   EXPECT_FALSE(archive::open_resource(e, "odd.txt"));
+}
+
+// Counts, offsets and sizes are checked against the file before anything is
+// reserved for them: tables that claim gigabytes cost nothing.
+TEST(ZpaLookup, SizeFieldsThatClaimGigabytesAreCheckedAgainstTheFile) {
+  auto put_u32 = [](std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  Game g;
+  std::string zpa = archive::build_zpa({item("a.txt", "hello"), item("b.txt", "world")});
+  zpa[0] = zpa[1] = static_cast<char>(0xFF);  // 65535 entries
+  put_u32(zpa, 6 + 6 + 1, 0xFFFFFFF0u);       // a.txt's offset
+  put_u32(zpa, 6 + 2 * 6 + 13 + 5, 0xFFFFFFF0u);  // b.txt's stored size
+  put_u32(zpa, 6 + 2 * 6 + 13 + 9, 0xFFFFFFF0u);  // and its unpacked size
+  g.dir.write("arc.zpa", zpa);
+  std::string zp2 = archive::build_zp2({item("c.txt", "!")});
+  for (int i = 0; i < 4; ++i) zp2[4 + 7 + i] = static_cast<char>(0xF0 | (i ? 0xFF : 0));  // c.txt's size
+  g.dir.write("00.zp2", zp2);
+  Engine& e = g.e();
+  e.archive.archive_mode = true;
+  archive::reset(e);
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    EXPECT_FALSE(archive::open_resource(e, name)) << name;
+    EXPECT_FALSE(archive::read_resource(e, name)) << name;
+  }
+  EXPECT_TRUE(archive::find_archive_entry(e, "b.txt"));  // the entries before the cut stay
 }
 
 TEST(Zp2Lookup, LaterArchivesWinAndGapsAreAllowed) {

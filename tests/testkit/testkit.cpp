@@ -89,12 +89,20 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 RunResult run_zephel(const TempDir& game, std::string_view input,
                      const std::vector<std::string>& extra) {
+  return run_zephel(game, RunLimits{}, input, extra);
+}
+
+RunResult run_zephel(const TempDir& game, const RunLimits& limits, std::string_view input,
+                     const std::vector<std::string>& extra) {
   TempDir work;
   std::string in_file = work.file("input.txt"), text_file = work.file("text.txt"),
               vars_file = work.file("vars.txt"), out_file = work.file("stdout.txt"),
               err_file = work.file("stderr.txt");
   work.write("input.txt", input);
-  std::string cmd = quote(ZEPHEL_BINARY) + " --headless --input " + quote(in_file) +
+  std::string cmd;
+  if (limits.memory_kb > 0) cmd += "ulimit -v " + std::to_string(limits.memory_kb) + " && ";
+  if (limits.seconds > 0) cmd += "exec timeout -k 5 " + std::to_string(limits.seconds) + " ";
+  cmd += quote(ZEPHEL_BINARY) + " --headless --input " + quote(in_file) +
                     " --text-out " + quote(text_file) + " --dump-vars " + quote(vars_file);
   for (const std::string& a : extra) cmd += " " + quote(a);
   cmd += " " + quote(game.path()) + " >" + quote(out_file) + " 2>" + quote(err_file);

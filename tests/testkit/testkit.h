@@ -50,6 +50,16 @@ struct RunResult {
 RunResult run_zephel(const TempDir& game, std::string_view input = {},
                      const std::vector<std::string>& extra = {});
 
+// Limits for a run of the real binary: a run still going after `seconds` is
+// killed (status 124), so a hang fails its test instead of stalling the
+// suite; `memory_kb` caps its address space. 0 means no limit.
+struct RunLimits {
+  int seconds = 0;
+  long memory_kb = 0;
+};
+RunResult run_zephel(const TempDir& game, const RunLimits& limits, std::string_view input = {},
+                     const std::vector<std::string>& extra = {});
+
 // Runs a script (UTF-8, written as 0.txt of a fresh folder) headless.
 RunResult run_script(std::string_view utf8_script, std::string_view input = {},
                      const std::vector<std::string>& extra = {});

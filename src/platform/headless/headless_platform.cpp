@@ -191,7 +191,7 @@ std::uint64_t clock_start() {
 std::unique_ptr<Platform> make_headless(const HeadlessOptions& options, std::string& error) {
   std::vector<ScriptedEvent> events;
   if (!options.input_file.empty()) {
-    auto text = read_file(options.input_file);
+    auto text = read_user_file(options.input_file);
     if (!text) {
       error = "cannot read input file " + options.input_file;
       return nullptr;
