@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/nesting.h"
 #include "core/sjis.h"
 #include "core/trace.h"
 
@@ -62,6 +63,11 @@ std::string read_literal(Engine& e) {
 
 }  // namespace
 
+void report_too_deep(Engine& e) {
+  report_error(e, "構文エラー",
+               "式の入れ子が深すぎます（" + std::to_string(kMaxTermNesting) + "段まで）。");
+}
+
 void skip_blanks(Engine& e) {
   ScriptState& s = e.script;
   const char* b = s.buffer.data();
@@ -114,6 +120,7 @@ std::string read_string_arg(Engine& e) {
 }
 
 std::string read_string_term(Engine& e) {
+  TermNesting level(e);
   skip_blanks(e);
   ScriptState& s = e.script;
   switch (s.here()) {
