@@ -6,10 +6,9 @@
 #pragma once
 
 #include "core/engine.h"
+#include "core/readers.h"
 
 namespace zephel::core {
-
-constexpr int kMaxTermNesting = 200;
 
 [[noreturn]] void report_too_deep(Engine& e);
 
