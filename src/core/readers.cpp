@@ -120,17 +120,20 @@ std::string read_string_arg(Engine& e) {
 }
 
 std::string read_string_term(Engine& e) {
-  TermNesting level(e);
   skip_blanks(e);
   ScriptState& s = e.script;
   switch (s.here()) {
+    // The two tests hold string terms; `$` holds an integer term, which
+    // counts its own nesting.
     case '(': {  // (file)A B: A when the file was logged
+      TermNesting level(e);
       ++s.cursor;
       std::string file = read_string_term(e);
       require_paren(e, ')');
       return pick(e, persistence::file_logged(e, file));
     }
     case '[': {  // [*label]A B: A when the label was passed
+      TermNesting level(e);
       ++s.cursor;
       std::string label = read_label(e);
       require_paren(e, ']');
