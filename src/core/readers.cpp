@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/nesting.h"
 #include "core/sjis.h"
 #include "core/trace.h"
 
@@ -62,6 +63,11 @@ std::string read_literal(Engine& e) {
 
 }  // namespace
 
+void report_too_deep(Engine& e) {
+  report_error(e, "構文エラー",
+               "式の入れ子が深すぎます（" + std::to_string(kMaxTermNesting) + "段まで）。");
+}
+
 void skip_blanks(Engine& e) {
   ScriptState& s = e.script;
   const char* b = s.buffer.data();
@@ -117,13 +123,17 @@ std::string read_string_term(Engine& e) {
   skip_blanks(e);
   ScriptState& s = e.script;
   switch (s.here()) {
+    // The two tests hold string terms; `$` holds an integer term, which
+    // counts its own nesting.
     case '(': {  // (file)A B: A when the file was logged
+      TermNesting level(e);
       ++s.cursor;
       std::string file = read_string_term(e);
       require_paren(e, ')');
       return pick(e, persistence::file_logged(e, file));
     }
     case '[': {  // [*label]A B: A when the label was passed
+      TermNesting level(e);
       ++s.cursor;
       std::string label = read_label(e);
       require_paren(e, ']');

@@ -16,6 +16,8 @@ namespace zephel::core {
 constexpr std::size_t kMaxToken = 254;       // bytes of a word
 constexpr std::size_t kMaxJoinedString = 8190;
 constexpr std::size_t kMaxLiteral = 8190;
+// Terms nested in terms (core/nesting.h).
+constexpr int kMaxTermNesting = 200;
 
 void skip_blanks(Engine& e);
 // Letters, digits (not first) and '_', lower-cased; blanks after it skipped.

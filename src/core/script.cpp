@@ -71,6 +71,20 @@ std::size_t compact_text_mode(char* p, std::size_t n, bool& ended) {
   return static_cast<std::size_t>(out - p);
 }
 
+// A file saved as UTF-8 by a Windows editor begins with a byte-order mark.
+// It is no script text: in front of the first line it would hide the header
+// line and a label standing there. Each file is its own text, so the mark is
+// dropped at the start of every script file (the file end table and line
+// numbers then count what is left).
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+template <class Bytes>
+void drop_byte_order_mark(Bytes& b, std::size_t file_start) {
+  if (b.size() - file_start >= 3 && std::memcmp(b.data() + file_start, kByteOrderMark, 3) == 0)
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(file_start),
+            b.begin() + static_cast<std::ptrdiff_t>(file_start + 3));
+}
+
 // Appends a numbered script file read in text mode; false if it cannot be
 // read. Each chunk is converted while it is still in the cache.
 bool append_text_file(Engine& e, const std::string& name) {
@@ -84,7 +98,9 @@ bool append_text_file(Engine& e, const std::string& name) {
     b.resize(from + compact_text_mode(b.data() + from, b.size() - from, ended));
     return !ended;
   };
-  return platform::read_file_append(*path, e.script.buffer, convert);
+  bool read = platform::read_file_append(*path, e.script.buffer, convert);
+  drop_byte_order_mark(e.script.buffer, file_start);
+  return read;
 }
 
 void load_scrambled(Engine& e, const std::string& name, std::uint8_t key) {
@@ -95,6 +111,7 @@ void load_scrambled(Engine& e, const std::string& name, std::uint8_t key) {
   if (auto raw = read_game_file(e, name)) {
     if (raw->size() > kMaxScript) report_error(e, "エラー", "スクリプトファイルが大きすぎます。");
     scramble(*raw, key);
+    drop_byte_order_mark(*raw, 0);
     s.buffer.reserve(raw->size() + 1 + kScriptSpare);
     s.buffer.assign(raw->begin(), raw->end());
     s.buffer.push_back('\n');
@@ -198,6 +215,7 @@ void load_script(Engine& e) {
     // A Lua game carries its header as the first line of system.lua.
     auto lua = archive::read_resource(e, "system.lua");
     if (!lua) return;
+    drop_byte_order_mark(*lua, 0);
     std::string first = lua->substr(0, std::min<std::size_t>(lua->find('\n'), 99));
     read_header_line(e, first);
     return;

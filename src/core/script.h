@@ -88,6 +88,7 @@ struct ScriptState {
   bool exec_active = false;       // a command given from outside is running
   std::string exec_text;          // ...and its text, for error reports
   std::int32_t exec_return = 0;   // cursor to restore after it
+  int term_depth = 0;             // term readers now nested (core/nesting.h)
   std::uint32_t generation = 0;   // counts the loads of the script
   mutable PositionIndex positions;
   std::uint8_t dat_key = kDefaultDatKey;

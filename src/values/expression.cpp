@@ -7,6 +7,7 @@
 
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/nesting.h"
 #include "core/readers.h"
 #include "core/trace.h"
 
@@ -292,8 +293,9 @@ std::int32_t evaluate(Engine& e, TokenList& postfix) {
 namespace {
 
 // The full term reader; kept out of line so that the short forms stay a
-// small function.
+// small function. Every term that holds a term passes through here.
 [[gnu::noinline]] std::int32_t read_full_term(Engine& e) {
+  TermNesting level(e);
   char c = e.script.here();
   switch (c) {
     case '?': return read_array_element(e);

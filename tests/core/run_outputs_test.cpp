@@ -162,7 +162,7 @@ TEST(RunOutputs, AuditListsCommandsNotBuilt) {
     std::vector<std::string> v;
     for (std::string word; w >> word;) v.push_back(word);
     if (v.size() >= 3 && !std::isdigit(static_cast<unsigned char>(v[0][0]))) rows[v[0]] = v;
-    else summary = line;
+    else if (summary.empty()) summary = line;
   }
   ASSERT_EQ(rows.size(), 3u) << out;
   EXPECT_EQ(rows[todo[0]], (std::vector<std::string>{todo[0], "4", "not", "built", "yet"})) << out;

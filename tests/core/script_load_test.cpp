@@ -67,6 +67,36 @@ TEST(ScriptSource, PicksAndJoinsTheRightFiles) {
   }
 }
 
+// A byte-order mark at the start of a script file is no script text; one
+// anywhere else is kept as it stands.
+TEST(ScriptSource, ByteOrderMarksAtFileStartsAreDropped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const SourceCase cases[] = {
+      {"at the start of 0.txt and 1.txt", {{"0.txt", bom + "A"}, {"1.txt", bom + "B"}},
+       "A\nB\n" + newlines(98), true},
+      {"at the start of 03.txt", {{"0.txt", "A"}, {"03.txt", bom + "C\r\n"}},
+       "A\n\n\nC\n" + newlines(97), true},
+      {"a file that is only the mark", {{"0.txt", bom}}, newlines(100), true},
+      {"inside a file it stays", {{"0.txt", "A" + bom}}, "A" + bom + newlines(100), true},
+      {"only one is dropped", {{"0.txt", bom + bom}}, bom + newlines(100), true},
+      {"half a mark stays", {{"0.txt", "\xEF\xBB"}}, "\xEF\xBB" + newlines(100), true},
+      {"in a scrambled file", {{"tarvek.dat", scrambled(bom + "dat", 0x84)}}, "dat\n", false},
+  };
+  for (const SourceCase& c : cases) {
+    inproc::Game g;
+    for (const auto& [name, bytes] : c.files) g.dir.write(name, bytes);
+    ASSERT_EQ(g.load().status, 0) << c.what;
+    EXPECT_EQ(script_text(g.engine()), c.expected) << c.what;
+  }
+  // The file end table counts the text without the marks.
+  inproc::Game g;
+  g.dir.write("0.txt", bom + "AB");
+  g.dir.write("1.txt", bom + "C");
+  ASSERT_EQ(g.load().status, 0);
+  EXPECT_EQ(g.engine().script.file_end[0], 2);
+  EXPECT_EQ(g.engine().script.file_end[1], 4);
+}
+
 TEST(ScriptSource, BothSizesOfANumberCountTowardTheBuffer) {
   inproc::Game g;
   g.dir.write("3.txt", std::string(3000, 'a'));
@@ -117,6 +147,13 @@ TEST(ScriptSource, BuiltInLuaScriptWhenTheLuaLibraryIsPresent) {
   EXPECT_EQ(std::string(e.script.buffer.data(), text.size()), text);
   EXPECT_EQ(e.shell.screen_width, 800);
   EXPECT_EQ(e.vars.global_boundary, 500);
+
+  // system.lua saved with a byte-order mark keeps its header.
+  inproc::Game m;
+  m.dir.write("dll/zplua.dll", "");
+  m.dir.write("system.lua", "\xEF\xBB\xBF--mode400\nfunction ZPCOM_main() end\n");
+  ASSERT_EQ(m.load().status, 0);
+  EXPECT_EQ(m.engine().shell.screen_width, 400);
 }
 
 // ---- how files are read
