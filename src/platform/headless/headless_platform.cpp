@@ -143,8 +143,9 @@ class HeadlessPlatform final : public Platform {
   bool take_work() override {
     now_us_ += work_us_;
     work_us_ = 0;
-    if (now_us_ > limit_ms() * 1000) return out_of_time() == SleepResult::TimeLimit;
-    return wall_limit_reached();
+    if (now_us_ <= limit_ms() * 1000) return wall_limit_reached();
+    out_of_time();
+    return true;
   }
 
  private:
