@@ -17,8 +17,10 @@ constexpr const char kUsage[] =
     "  --input FILE         scripted input for a headless run\n"
     "  --auto-click MS      when the input is used up, click every MS while waiting\n"
     "  --max-ms N           headless: stop after N ms of virtual time (3600000)\n"
+    "  --max-wall-ms N      stop after N ms of real time (no limit)\n"
     "  --screenshot FILE    write the display surface as PNG at the end\n"
     "  --dump-frames DIR    write every presented frame as DIR/frame_NNNNNN.png\n"
+    "  --frame-every MS     with --dump-frames: at most one frame a MS of virtual time\n"
     "  --text-out FILE      append every shown text segment (UTF-8)\n"
     "  --audio-log FILE     append a line for every sound event\n"
     "  --dump-vars FILE     write the non-zero %n and non-empty $n at the end\n"
@@ -68,7 +70,8 @@ int parse_options(int argc, char** argv, zephel::core::Options& o) {
     struct Number { const char* name; std::uint32_t* field; };
     std::uint32_t scale = static_cast<std::uint32_t>(o.scale);
     const Number numbers[] = {{"--auto-click", &o.auto_click_ms}, {"--max-ms", &o.max_ms},
-                              {"--scale", &scale}};
+                              {"--max-wall-ms", &o.max_wall_ms},
+                              {"--frame-every", &o.frame_every_ms}, {"--scale", &scale}};
     for (const Number& num : numbers) {
       if (a != num.name) continue;
       if (!value(v) || !parse_number(v, n)) {
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
     h.auto_click_ms = options.auto_click_ms;
     h.max_ms = options.max_ms;
     h.dump_frames_dir = options.dump_frames;
+    h.frame_every_ms = options.frame_every_ms;
     platform = zephel::platform::make_headless(h, error);
   } else {
     platform = zephel::platform::make_sdl(error);
@@ -122,6 +126,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zephel: %s\n", error.c_str());
     return zephel::core::kExitBadOptions;
   }
+  platform->set_wall_limit(options.max_wall_ms);
 
   auto engine = std::make_unique<zephel::Engine>(*platform, options);
   if (options.audit) return zephel::core::audit_script(*engine);

@@ -12,8 +12,10 @@ struct Options {
   std::string input_file;
   std::uint32_t auto_click_ms = 0;
   std::uint32_t max_ms = 3600000;
+  std::uint32_t max_wall_ms = 0;  // 0: no limit on real time
   std::string screenshot;
   std::string dump_frames;
+  std::uint32_t frame_every_ms = 0;  // 0: every presented frame
   std::string text_out;
   std::string audio_log;
   std::string dump_vars;

@@ -356,6 +356,8 @@ void run_interpreter(Engine& e, int define_phase) {
   skip_blanks(e);
   if (e.shell.stop_request) return;
   for (;;) {
+    // Work moves the virtual clock, so a loop that never waits still ends.
+    if (e.platform.charge_work(interaction::kStepWorkUs)) interaction::end_run_out_of_time(e);
     Step step{e, define_phase};
     step.top_checks();
     step.element();

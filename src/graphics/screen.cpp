@@ -131,7 +131,9 @@ void present(Engine& e) {
 void update_window(Engine& e) {
   GraphicsState& g = e.graphics;
   if (!g.damaged) return;
-  if (g.screen.presented_once && e.platform.ticks_ms() - g.screen.last_present < kRefreshMs) return;
+  if (g.screen.presented_once && e.platform.ticks_ms() - g.screen.last_present < kRefreshMs &&
+      !e.platform.wants_every_frame())
+    return;
   present(e);
 }
 

@@ -225,6 +225,14 @@ Pump pump_one_message(Engine& e);
 // Sleeps a pass of a waiting loop; ends a headless run whose input is used
 // up (when waiting for the player) or whose time ran out.
 void idle(Engine& e, std::uint32_t ms, bool waiting_for_player);
+// Ends the run because a limit ran out (--max-ms, --max-wall-ms), as a
+// sleep that ran out does: exit status 4.
+[[noreturn]] void end_run_out_of_time(Engine& e);
+// Virtual time that work costs: an interpreter step, a message taken. Small
+// enough that a game which waits keeps its timing (a sleep wakes on a whole
+// millisecond), large enough that a loop which never waits reaches --max-ms.
+inline constexpr std::uint32_t kStepWorkUs = 1;
+inline constexpr std::uint32_t kMessageWorkUs = 50;
 // True when the wait in progress must return at once (reset, quit, load).
 bool wait_interrupted(const Engine& e);
 // Pump one message; sleep `ms` when there was none. The pass of most waits.

@@ -104,6 +104,7 @@ Pump pump_one_message(Engine& e) {
   core::Message m;
   // The 30 ms timer comes only when nothing else is pending.
   if (!e.messages.take(m) && !shell::take_timer_message(e, m)) return Pump::Idle;
+  if (e.platform.charge_work(kMessageWorkUs)) end_run_out_of_time(e);
   shell::translate_accelerator(m);  // Alt+Enter, in every wait
   e.input.last_message = m;  // waits look at what the pass took
   shell::window_procedure(e, m);
@@ -121,9 +122,13 @@ void idle(Engine& e, std::uint32_t ms, bool waiting_for_player) {
       shell::shutdown(e);
       throw core::EngineStop{core::kExitInputUsedUp};
     case platform::SleepResult::TimeLimit:
-      shell::shutdown(e);
-      throw core::EngineStop{core::kExitTimeLimit};
+      end_run_out_of_time(e);
   }
+}
+
+void end_run_out_of_time(Engine& e) {
+  shell::shutdown(e);
+  throw core::EngineStop{core::kExitTimeLimit};
 }
 
 bool wait_interrupted(const Engine& e) {

@@ -90,6 +90,10 @@ class Platform {
   virtual void warp_pointer(int x, int y) = 0;
   // Shows the picture; only the rows of `dirty` need to be copied out.
   virtual void present(const PixelView& picture, const Rect& dirty) = 0;
+  // Whether every change of the window is to be presented, however close
+  // together (frames are being recorded); else a display refresh may
+  // gather them.
+  virtual bool wants_every_frame() { return false; }
   // The window starts hidden (so the define block can size and name it).
   virtual void show_window() = 0;
   // Puts the picture in the middle of the desktop; the menu bar lies above
@@ -133,6 +137,39 @@ class Platform {
   // ---- text conversion (CP932 <-> UTF-8); invalid bytes become U+FFFD / '?'
   virtual std::string to_utf8(std::string_view cp932) = 0;
   virtual std::string from_utf8(std::string_view utf8) = 0;
+
+  // ---- work and the run's limits
+  // Time spent working rather than sleeping, in microseconds: the run loop
+  // charges each step and the message pump each message it takes. The
+  // virtual clock moves by it, so a loop that never waits still reaches
+  // --max-ms; a real clock moves by itself. Inline, because every step
+  // calls it: the backend hears of the work only every kWorkBatchUs.
+  // True when a limit of the run (--max-ms, --max-wall-ms) ran out: the
+  // caller ends the run as after a sleep that returned TimeLimit.
+  bool charge_work(std::uint32_t us) {
+    work_us_ += us;
+    return work_us_ >= kWorkBatchUs && take_work();
+  }
+  // --max-wall-ms: the run ends once `ms` of real time have passed from
+  // now, whatever the clock it runs on says. 0: no limit.
+  void set_wall_limit(std::uint32_t ms);
+
+ protected:
+  static constexpr std::uint32_t kWorkBatchUs = 250;
+  // Takes the work charged so far (work_us_, cleared here). The base checks
+  // the wall-clock limit only; the headless backend also moves its clock.
+  virtual bool take_work();
+  // Whether --max-wall-ms ran out (said on standard error the first time).
+  bool wall_limit_reached();
+  // One line on standard error naming the limit that ended the run; once.
+  void report_limit(const char* option, std::uint32_t ms, const char* clock);
+
+  std::uint32_t work_us_ = 0;
+
+ private:
+  std::int64_t wall_deadline_ns_ = 0;  // on the steady clock; 0: no limit
+  std::uint32_t wall_limit_ms_ = 0;
+  bool limit_reported_ = false;
 };
 
 // Frames and the headless run's end, for the runner in main().
@@ -141,6 +178,9 @@ struct HeadlessOptions {
   std::uint32_t auto_click_ms = 0;
   std::uint32_t max_ms = 3600000;
   std::string dump_frames_dir;  // empty: frames are not written
+  // 0: every presented frame; else at most one a `frame_every_ms` of
+  // virtual time (the last one presented in each such interval).
+  std::uint32_t frame_every_ms = 0;
 };
 
 std::unique_ptr<Platform> make_headless(const HeadlessOptions& options, std::string& error);

@@ -158,6 +158,9 @@ void drop_typed_char(Engine& e, int vk) {
     keep.push_back(std::move(m));
   }
   for (core::Message& k : keep) e.messages.post(std::move(k));
+  // The box closed on the key's press: an Escape still held would reach the
+  // wait behind it as a right click (the right-click menu waits so too).
+  if (vk == platform::vk::kEscape) interaction::wait_key_release(e, vk);
 }
 
 // ---- Overlay

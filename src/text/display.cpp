@@ -144,7 +144,7 @@ void Display::end_of_line() {
 }
 
 void Display::emit() {
-  emit_text_segment(e, segment);
+  text_out_end(e, segment, segment_out);
   segment.clear();
 }
 
@@ -169,6 +169,7 @@ bool Display::cell() {
   std::string_view bytes = line.substr(i, 2);
   history_record(e, bytes);
   segment.append(bytes);
+  text_out_shown(e, segment, segment_out);
   draw_and_pace(bytes);
   t.last_column = t.column;
   t.last_row = t.row;

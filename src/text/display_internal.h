@@ -40,6 +40,7 @@ struct Display {
   bool colour_saved = false;
 
   std::string segment;       // shown text since the last wait (--text-out)
+  std::size_t segment_out = 0;  // its bytes already written out
 
   char at(std::size_t k) const { return k < line.size() ? line[k] : '\0'; }
 

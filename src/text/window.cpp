@@ -7,6 +7,7 @@
 
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/sjis.h"
 #include "text/glyphs.h"
 
 namespace zephel::text {
@@ -133,12 +134,35 @@ void flush_log_page(Engine&) {}
 
 // ---------------------------------------------------------------- --text-out
 
-void emit_text_segment(Engine& e, std::string_view segment) {
-  if (!e.text.text_out || segment.empty()) return;
-  std::string utf8 = e.platform.to_utf8(segment);
+namespace {
+
+void write_text_out(Engine& e, std::string_view bytes, bool line_end) {
+  std::string utf8 = e.platform.to_utf8(bytes);
+  if (line_end) utf8.push_back('\n');
   std::fwrite(utf8.data(), 1, utf8.size(), e.text.text_out);
-  std::fputc('\n', e.text.text_out);
   std::fflush(e.text.text_out);
+}
+
+}  // namespace
+
+void text_out_shown(Engine& e, std::string_view segment, std::size_t& written) {
+  if (!e.text.text_out) return;
+  // Whole characters only: a lead byte waits for the byte after it.
+  std::size_t end = written;
+  while (end < segment.size()) {
+    std::size_t n = core::is_sjis_lead(static_cast<unsigned char>(segment[end])) ? 2 : 1;
+    if (end + n > segment.size()) break;
+    end += n;
+  }
+  if (end == written) return;
+  write_text_out(e, segment.substr(written, end - written), false);
+  written = end;
+}
+
+void text_out_end(Engine& e, std::string_view segment, std::size_t& written) {
+  if (e.text.text_out && !segment.empty())
+    write_text_out(e, segment.substr(std::min(written, segment.size())), true);
+  written = 0;
 }
 
 void open_text_out(Engine& e) {

@@ -41,8 +41,12 @@ void history_line_break(Engine& e);
 void history_commit_page(Engine& e);
 void history_clear(Engine& e);
 
-// --text-out: one UTF-8 line per shown segment.
-void emit_text_segment(Engine& e, std::string_view segment);
+// --text-out: one UTF-8 line per shown segment. Its characters are written
+// as they are shown (the file flushed), so a run that ends in a wait, or is
+// killed there, keeps what the player saw; `written` counts the segment's
+// bytes already out. The end adds the rest and the line break.
+void text_out_shown(Engine& e, std::string_view segment, std::size_t& written);
+void text_out_end(Engine& e, std::string_view segment, std::size_t& written);
 
 // The click cursor's cell step at `now`: true when a new cell is to be drawn
 // (never for a single cell, nor for a cursor stopped on its last cell).

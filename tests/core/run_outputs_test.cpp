@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -68,11 +69,29 @@ TEST(RunOutputs, ExitStatuses) {
   }
 }
 
+TEST(RunOutputs, TextOutKeepsWhatWasShownWhenTheRunEndsInAWait) {
+  // Text is written as it is shown, not when its wait is over.
+  const StatusCase cases[] = {
+      {"in the click wait of a line", kHead + "あいう@えお@\nend\n", "", {}, 3, {"あいう"}},
+      {"in an inline wait", kHead + "あいう!w5000えお@\nend\n", "", {"--max-ms", "2000"}, 4, {"あいう"}},
+      {"while the line types out", kHead + "!s100あいうえお@\nend\n", "", {"--max-ms", "250"}, 4,
+       {"あいう"}},
+      // A finished line stays one line, its inline wait inside it.
+      {"after the inline wait", kHead + "あいう!w100えお@\nend\n", "", {}, 3, {"あいうえお"}},
+  };
+  for (const StatusCase& c : cases) {
+    auto r = run_script(c.script, c.input, c.extra);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.text, c.shown) << c.what;
+  }
+}
+
 TEST(RunOutputs, BadOptionsExitOne) {
   testkit::TempDir game;
   game.script(kHead + "end\n");
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--scale", "9"}, {"--max-ms", "ten"}, {"--input", game.file("missing")}};
+      {"--bogus"}, {"--scale", "9"}, {"--max-ms", "ten"}, {"--max-wall-ms", "-1"},
+      {"--frame-every"}, {"--input", game.file("missing")}};
   for (const auto& extra : cases) {
     auto r = run_zephel(game, "", extra);
     EXPECT_EQ(r.status, 1) << extra[0];
@@ -126,6 +145,64 @@ TEST(RunOutputs, DumpFramesWritesNumberedPictures) {
   EXPECT_TRUE(s.ok);
   EXPECT_EQ(s.width, 400u);
   EXPECT_EQ(s.height, 300u);
+}
+
+// The frames written, in order, by the colour of their middle pixel.
+std::vector<std::string> frame_colours(const std::string& dir) {
+  std::vector<std::string> colours;
+  for (int n = 0;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06d.png", n);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, (dir + name).c_str())) break;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    png_image_free(&image);
+    if (!ok) break;
+    std::size_t mid = (std::size_t{image.height / 2} * image.width + image.width / 2) * 3;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x", rgb[mid], rgb[mid + 1], rgb[mid + 2]);
+    colours.emplace_back(hex);
+  }
+  return colours;
+}
+
+TEST(RunOutputs, DumpFramesWritesEveryPresentedFrame) {
+  // Three pictures shown at the same virtual moment are three frames.
+  testkit::TempDir game;
+  game.script(";mode320\n" + kHead + "bg \"#ff0000\",1\nbg \"#00ff00\",1\nbg \"#0000ff\",1\nend\n");
+  std::string frames = game.file("frames");
+  auto r = run_zephel(game, "", {"--dump-frames", frames});
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto colours = frame_colours(frames);
+  ASSERT_GE(colours.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(colours.end() - 3, colours.end()),
+            (std::vector<std::string>{"ff0000", "00ff00", "0000ff"}));
+}
+
+TEST(RunOutputs, FrameEverySamplesTheLastFrameOfEachInterval) {
+  // Red and green at once, then blue 300 ms later, then white 50 ms after
+  // that: with one frame a 100 ms, the first interval keeps green (its
+  // last), blue's keeps white, and nothing in between is written.
+  testkit::TempDir game;
+  game.script(";mode320\n" + kHead +
+              "wait 1000\nbg \"#ff0000\",1\nbg \"#00ff00\",1\nwait 300\nbg \"#0000ff\",1\n"
+              "wait 50\nbg \"#ffffff\",1\nwait 500\nend\n");
+  std::string all = game.file("all"), sampled = game.file("sampled");
+  auto r = run_zephel(game, "", {"--dump-frames", all});
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto s = run_zephel(game, "", {"--dump-frames", sampled, "--frame-every", "100"});
+  EXPECT_EQ(s.status, 0) << s.err;
+  auto every = frame_colours(all), some = frame_colours(sampled);
+  ASSERT_GE(every.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(every.end() - 4, every.end()),
+            (std::vector<std::string>{"ff0000", "00ff00", "0000ff", "ffffff"}));
+  ASSERT_GE(some.size(), 2u);
+  EXPECT_LT(some.size(), every.size());
+  EXPECT_EQ(std::vector<std::string>(some.end() - 2, some.end()),
+            (std::vector<std::string>{"00ff00", "ffffff"}));
 }
 
 TEST(RunOutputs, AuditListsCommandsNotBuilt) {

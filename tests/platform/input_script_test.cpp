@@ -47,16 +47,21 @@ TEST(InputScript, EveryEventKind) {
       {"mclick -1 7", {"move -1,7 @0", "down2 -1,7 @0", "up2 -1,7 @0"}},
       {"move 3 4", {"move 3,4 @0"}},
       {"wheel -2", {"wheel -2 @0"}},
-      {"key RETURN", {"keydown 13 @0", "keyup 13 @0"}},
-      {"key A", {"keydown 65 @0", "keyup 65 @0"}},
-      {"key 7", {"keydown 55 @0", "keyup 55 @0"}},
-      {"key SPACE", {"keydown 32 @0", "keyup 32 @0"}},
-      {"key F12", {"keydown 123 @0", "keyup 123 @0"}},
+      // A key press lasts 50 ms unless it says how long; the character a
+      // key types is added by the platform when the key goes down.
+      {"key RETURN", {"keydown 13 @0", "keyup 13 @50"}},
+      {"key A", {"keydown 65 @0", "keyup 65 @50"}},
+      {"key 7 200", {"keydown 55 @0", "keyup 55 @200"}},
+      {"key SPACE 0", {"keydown 32 @0", "keyup 32 @0"}},
+      {"key F12", {"keydown 123 @0", "keyup 123 @50"}},
+      {"key A\nwait 10\nclick 1 2\nkey B 100\nwait 100\nmove 3 4",
+       {"keydown 65 @0", "move 1,2 @10", "down1 1,2 @10", "up1 1,2 @10", "keydown 66 @10",
+        "keyup 65 @50", "keyup 66 @110", "move 3,4 @110"}},
       {"hold CTRL", {"keydown 17 @0"}},
       {"release SHIFT", {"keyup 16 @0"}},
       {"type 日本語 and more", {"text '日本語 and more' @0"}},
       {"wait 100\nclick 1 2\nwait 50\nwait 0\nkey ESCAPE",
-       {"move 1,2 @100", "down1 1,2 @100", "up1 1,2 @100", "keydown 27 @150", "keyup 27 @150"}},
+       {"move 1,2 @100", "down1 1,2 @100", "up1 1,2 @100", "keydown 27 @150", "keyup 27 @200"}},
       {"# a comment\n\n   \nclick 1 1 # after an event\r\n",
        {"move 1,1 @0", "down1 1,1 @0", "up1 1,1 @0"}},
   };
@@ -108,7 +113,8 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
       "click 1",        "click 1 2 3",  "click a b", "rclick 1",   "move",
       "wheel",          "wheel 0",      "wheel x",   "wait -5",    "wait",
       "key",            "key return",   "key F13",   "key A B",    "hold NOPE",
-      "jump 1 2",       "click 1 99999999999",       "wait 1.5",
+      "jump 1 2",       "click 1 99999999999",       "wait 1.5",   "key A -1",
+      "key A 5 6",      "hold A 5",
   };
   for (const char* line : bad) {
     std::vector<platform::ScriptedEvent> events;
@@ -117,6 +123,48 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
     EXPECT_FALSE(platform::parse_input_script(text, events, error)) << line;
     EXPECT_NE(error.find("line 3"), std::string::npos) << line << ": " << error;
   }
+}
+
+TEST(InputScript, AKeyIsHeldForItsTimeAndTypesOneCharacter) {
+  testkit::TempDir dir;
+  dir.write("input.txt", "wait 10\nkey A\nkey B 200\n");
+  platform::HeadlessOptions o;
+  o.input_file = dir.file("input.txt");
+  std::string error;
+  auto p = platform::make_headless(o, error);
+  ASSERT_TRUE(p) << error;
+  auto take_all = [&] {
+    std::vector<std::string> got;
+    for (platform::Event ev; p->poll_event(ev);)
+      got.push_back(ev.kind == Kind::Text ? "text " + ev.text : describe({0, ev, false}));
+    return got;
+  };
+  ASSERT_EQ(p->sleep_ms(20, platform::WaitFor::Time), platform::SleepResult::Slept);  // to 10
+  EXPECT_EQ(take_all(), (std::vector<std::string>{"keydown 65 @0", "text a", "keydown 66 @0", "text b"}));
+  EXPECT_TRUE(p->key_down('A'));
+  p->sleep_ms(49, platform::WaitFor::Time);
+  EXPECT_TRUE(take_all().empty());
+  EXPECT_TRUE(p->key_down('A'));
+  p->sleep_ms(1, platform::WaitFor::Time);  // 60: A was held 50 ms
+  EXPECT_EQ(take_all(), std::vector<std::string>{"keyup 65 @0"});
+  EXPECT_FALSE(p->key_down('A'));
+  EXPECT_TRUE(p->key_down('B'));
+  p->sleep_ms(500, platform::WaitFor::Time);  // wakes at 210, when B goes up
+  EXPECT_EQ(p->ticks_ms(), 210u);
+  EXPECT_EQ(take_all(), std::vector<std::string>{"keyup 66 @0"});
+}
+
+TEST(InputScript, WaitsThatReadTheKeyStateSeeAPlainKey) {
+  // checkkey reads the key state; a timed wait ends when Enter is pressed
+  // and let go.
+  auto r = testkit::run_script(
+      "*define\ngame\n*start\nlrclick\nresettimer\nwait 100\ncheckkey %1,\"A\"\n"
+      "wait 3000\ngettimer %2\nend\n",
+      "wait 1000\nclick 1 1\nwait 90\nkey A\nwait 410\nkey RETURN\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(1), 1);
+  EXPECT_GE(r.num(2), 550);
+  EXPECT_LE(r.num(2), 560);
 }
 
 TEST(InputScript, AMalformedFileStopsTheRunWithStatusOne) {

@@ -47,7 +47,8 @@ TEST(Close, ConfirmationTextsFollowEnglishdialog) {
     EXPECT_EQ(yes.status, 0) << yes.err;
     EXPECT_NE(yes.err.find(c.asked), std::string::npos) << yes.err;
     EXPECT_TRUE(yes.text.empty());  // closed before the text
-    auto no = run_script(game, "wait 200\nkey ESCAPE\nwait 200\nclick 1 1\n");
+    // The box ends when Escape is let go (50 ms); the text is shown after it.
+    auto no = run_script(game, "wait 200\nkey ESCAPE\nwait 300\nclick 1 1\n");
     EXPECT_EQ(no.status, 0) << no.err;
     EXPECT_EQ(no.text, std::vector<std::string>{"あ"});
   }

@@ -1,5 +1,6 @@
 // The headless backend: no window, a virtual clock that sleeping advances at
-// once, scripted input, frames kept in memory and written on request.
+// once and work advances a little, scripted input, frames kept in memory and
+// written on request.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -21,28 +22,32 @@ class HeadlessPlatform final : public Platform {
   HeadlessPlatform(const HeadlessOptions& options, std::vector<ScriptedEvent> events,
                    std::uint64_t clock_start)
       : options_(options), pending_(events.begin(), events.end()), start_(clock_start),
-        now_(clock_start) {
+        now_us_(clock_start * 1000) {
     for (ScriptedEvent& s : pending_) s.due_ms += start_;
   }
+  ~HeadlessPlatform() override { write_held_frame(); }
 
   bool headless() const override { return true; }
 
-  std::uint32_t ticks_ms() override { return static_cast<std::uint32_t>(now_); }
+  std::uint32_t ticks_ms() override { return static_cast<std::uint32_t>(now_ms()); }
 
   SleepResult sleep_ms(std::uint32_t ms, WaitFor why) override {
     if (why == WaitFor::Input && pending_.empty() && ready_.empty()) {
       if (options_.auto_click_ms == 0) return SleepResult::InputExhausted;
       schedule_auto_click();
     }
-    std::uint64_t until = now_ + ms;
+    // A sleep wakes on a whole millisecond: work shorter than that since
+    // the last tick is lost in it, so a game that waits keeps its timing.
+    std::uint64_t now = now_ms(), until = now + ms;
     // Wake exactly when the next scripted event falls due.
-    if (!pending_.empty() && pending_.front().due_ms > now_ && pending_.front().due_ms < until)
+    if (!pending_.empty() && pending_.front().due_ms > now && pending_.front().due_ms < until)
       until = pending_.front().due_ms;
-    if (until > start_ + options_.max_ms) {
-      now_ = start_ + options_.max_ms;
-      return SleepResult::TimeLimit;
-    }
-    now_ = until;
+    if (until > limit_ms()) return out_of_time();
+    if (wall_limit_reached()) return SleepResult::TimeLimit;
+    now_us_ = until * 1000;
+    // A sampled frame is written once its interval is over, not only when
+    // the next one is presented: a long wait keeps what it showed.
+    if (frame_held_ && (now_ms() - start_) / options_.frame_every_ms != held_interval_) write_held_frame();
     return SleepResult::Slept;
   }
 
@@ -69,15 +74,23 @@ class HeadlessPlatform final : public Platform {
   int display_bits_per_pixel() override { return 32; }
   void system_message_box(std::string_view, std::string_view) override {}
 
+  bool wants_every_frame() override { return !options_.dump_frames_dir.empty(); }
+
   void present(const PixelView& picture, const Rect&) override {
     if (options_.dump_frames_dir.empty()) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame_%06d.png", frame_++);
-    write_png(options_.dump_frames_dir + name, picture);
+    if (options_.frame_every_ms == 0) return write_frame(picture);
+    // Sampling: the frame is held until a later interval begins, so that
+    // each interval gives the last picture it showed.
+    std::uint64_t interval = (now_ms() - start_) / options_.frame_every_ms;
+    if (frame_held_ && interval != held_interval_) write_held_frame();
+    held_bits_.assign(picture.bits, picture.bits + std::size_t(picture.stride) * picture.height);
+    held_view_ = {held_bits_.data(), picture.width, picture.height, picture.stride};
+    held_interval_ = interval;
+    frame_held_ = true;
   }
 
   bool poll_event(Event& out) override {
-    while (!pending_.empty() && pending_.front().due_ms <= now_) {
+    while (!pending_.empty() && pending_.front().due_ms <= now_ms()) {
       ScriptedEvent s = std::move(pending_.front());
       pending_.pop_front();
       if (s.uses_pointer) { s.event.x = px_; s.event.y = py_; }
@@ -126,7 +139,38 @@ class HeadlessPlatform final : public Platform {
   std::string to_utf8(std::string_view s) override { return cp932_to_utf8(s); }
   std::string from_utf8(std::string_view s) override { return utf8_to_cp932(s); }
 
+ protected:
+  bool take_work() override {
+    now_us_ += work_us_;
+    work_us_ = 0;
+    if (now_us_ <= limit_ms() * 1000) return wall_limit_reached();
+    out_of_time();
+    return true;
+  }
+
  private:
+  std::uint64_t now_ms() const { return now_us_ / 1000; }
+  std::uint64_t limit_ms() const { return start_ + options_.max_ms; }
+
+  // The clock stops at the limit, where the run ends.
+  SleepResult out_of_time() {
+    now_us_ = limit_ms() * 1000;
+    report_limit("--max-ms", options_.max_ms, "virtual");
+    return SleepResult::TimeLimit;
+  }
+
+  void write_frame(const PixelView& picture) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06d.png", frame_++);
+    write_png(options_.dump_frames_dir + name, picture);
+  }
+
+  void write_held_frame() {
+    if (!frame_held_) return;
+    frame_held_ = false;
+    write_frame(held_view_);
+  }
+
   // The mouse buttons are keys to key_down(), as on Windows.
   static int button_key(int button) {
     return button == Event::kRight ? vk::kRButton : button == Event::kMiddle ? vk::kMButton : vk::kLButton;
@@ -150,7 +194,7 @@ class HeadlessPlatform final : public Platform {
 
   void schedule_auto_click() {
     auto_clicking_ = true;
-    std::uint64_t due = now_ + options_.auto_click_ms;
+    std::uint64_t due = now_ms() + options_.auto_click_ms;
     for (Event::Kind k : {Event::Kind::MouseDown, Event::Kind::MouseUp}) {
       Event e;
       e.kind = k;
@@ -162,14 +206,19 @@ class HeadlessPlatform final : public Platform {
   HeadlessOptions options_;
   std::deque<ScriptedEvent> pending_;  // not yet due, in order
   std::deque<Event> ready_;            // due, not yet taken
-  std::uint64_t start_ = 0;            // the clock's first value
-  std::uint64_t now_ = 0;
+  std::uint64_t start_ = 0;            // the clock's first value, ms
+  std::uint64_t now_us_ = 0;           // the clock, in microseconds
   int width_ = 640, height_ = 480;
   int px_ = 0, py_ = 0;
   bool fullscreen_ = false;
   std::set<int> held_;
   bool focus_ = true;  // `focus off` in the input gives the focus to another program
   int frame_ = 0;
+  // --frame-every: the last frame of the current interval, not yet written.
+  bool frame_held_ = false;
+  std::uint64_t held_interval_ = 0;
+  std::vector<std::uint8_t> held_bits_;
+  PixelView held_view_;
   bool debug_open_ = false;
   bool auto_clicking_ = false;
   std::string shown_;

@@ -1,5 +1,6 @@
 #include "platform/headless/input_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <sstream>
@@ -39,6 +40,10 @@ Event key_event(Event::Kind kind, int vk) {
   return e;
 }
 
+// How long `key NAME` holds the key when no time is given: a real press
+// lasts a while, so the key state and the waits that read it see it.
+constexpr std::uint64_t kKeyPressMs = 50;
+
 }  // namespace
 
 bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out,
@@ -51,8 +56,8 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
     error = "input file line " + std::to_string(line_no) + ": " + why + ": " + raw;
     return false;
   };
-  auto push = [&](Event e, bool uses_pointer = false) {
-    out.push_back(ScriptedEvent{clock, std::move(e), uses_pointer});
+  auto push = [&](Event e, bool uses_pointer = false, std::uint64_t later = 0) {
+    out.push_back(ScriptedEvent{clock + later, std::move(e), uses_pointer});
   };
   while (std::getline(in, raw)) {
     ++line_no;
@@ -123,18 +128,31 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
     } else if (verb == "wait") {
       if (nums.size() != 1 || nums[0] < 0) return fail("expected MS >= 0");
       clock += static_cast<std::uint64_t>(nums[0]);
-    } else if (verb == "key" || verb == "hold" || verb == "release") {
+    } else if (verb == "key") {
+      // Down now, up MS later; the events after it still fall due at the
+      // sum of the waits. The character it types comes with the key-down
+      // (the platform adds it, as for `hold`).
+      long long ms = static_cast<long long>(kKeyPressMs);
+      if (w.size() == 3 && (!to_int(w[2], ms) || ms < 0)) return fail("expected MS >= 0");
+      if (w.size() != 2 && w.size() != 3) return fail("expected a key name and MS");
+      int vk = key_from_name(w[1]);
+      if (vk == 0) return fail("unknown key '" + w[1] + "'");
+      push(key_event(Event::Kind::KeyDown, vk));
+      push(key_event(Event::Kind::KeyUp, vk), false, static_cast<std::uint64_t>(ms));
+    } else if (verb == "hold" || verb == "release") {
       if (w.size() != 2) return fail("expected one key name");
       int vk = key_from_name(w[1]);
       if (vk == 0) return fail("unknown key '" + w[1] + "'");
-      // Only the key: the platform types a printable key's character as
-      // the key goes down, for `key` and `hold` alike.
-      if (verb != "release") push(key_event(Event::Kind::KeyDown, vk));
-      if (verb != "hold") push(key_event(Event::Kind::KeyUp, vk));
+      push(key_event(verb == "hold" ? Event::Kind::KeyDown : Event::Kind::KeyUp, vk));
     } else {
       return fail("unknown event '" + verb + "'");
     }
   }
+  // A key-up falls due after the events that follow its key-down; events
+  // due at the same time keep the file's order.
+  std::stable_sort(out.begin(), out.end(), [](const ScriptedEvent& a, const ScriptedEvent& b) {
+    return a.due_ms < b.due_ms;
+  });
   return true;
 }
 

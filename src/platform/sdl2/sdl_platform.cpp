@@ -39,7 +39,7 @@ class SdlPlatform final : public Platform {
   SleepResult sleep_ms(std::uint32_t ms, WaitFor) override {
     debug_.refresh();
     SDL_Delay(ms);
-    return SleepResult::Slept;
+    return wall_limit_reached() ? SleepResult::TimeLimit : SleepResult::Slept;
   }
 
   // ---- window
