@@ -146,5 +146,15 @@ TEST(UnplayableSounds, LoopingMusicOfNoLengthOrUnreadable) {
   }
 }
 
+// 53 bytes: five bytes of data, less than one block, whose format says a
+// block of 256 bytes holds two samples. The decoder once read past its buffer.
+TEST(UnplayableSounds, AdpcmShorterThanABlock) {
+  std::string wav = soundtest::ima_adpcm_wav(1, 256, 2, std::string("\x10\x00\x00\x00\x37", 5));
+  ASSERT_EQ(wav.size(), 53u);
+  expect_goes_on("dwave", "dwave 1,\"x.wav\"", "end ch1", {{"x.wav", wav}});
+  expect_goes_on("dwaveloop", "dwaveloop 1,\"x.wav\"", "end ch1", {{"x.wav", wav}});
+  expect_goes_on("bgm", "bgm \"x.wav\"", "end music", {{"x.wav", wav}});
+}
+
 }  // namespace
 }  // namespace zephel
