@@ -1,6 +1,7 @@
 // Writes a few well-formed inputs for each fuzz target into DIR/NAME/, so
 // the short runs start from real structure rather than from nothing.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +32,113 @@ graphics::DibSurface picture(int w, int h, int bits) {
   return s;
 }
 
+// ---- WAV files in each format the decoder takes, with their data made here.
+
+void le(std::string& s, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// `extra` follows the 16 bytes of the common format (its length included).
+std::string wav(unsigned tag, unsigned channels, unsigned rate, unsigned block, unsigned bits,
+                const std::string& extra, const std::string& data) {
+  std::string fmt;
+  le(fmt, tag, 2);
+  le(fmt, channels, 2);
+  le(fmt, rate, 4);
+  le(fmt, rate * block, 4);
+  le(fmt, block, 2);
+  le(fmt, bits, 2);
+  if (!extra.empty()) {
+    le(fmt, static_cast<std::uint32_t>(extra.size()), 2);
+    fmt += extra;
+  }
+  std::string s = "RIFF";
+  le(s, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + data.size()), 4);
+  s += "WAVEfmt ";
+  le(s, static_cast<std::uint32_t>(fmt.size()), 4);
+  s += fmt + "data";
+  le(s, static_cast<std::uint32_t>(data.size()), 4);
+  return s + data;
+}
+
+std::string pattern(std::size_t n, unsigned seed) {
+  std::string d(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<char>((i * 29 + seed) ^ (i >> 3));
+  return d;
+}
+
+// ADPCM blocks: each channel's header (IMA: sample, step index, 0; MS:
+// predictor, delta, two samples) and then nibbles.
+std::string adpcm_blocks(bool ms, unsigned channels, unsigned block, std::size_t count) {
+  std::string d;
+  for (std::size_t b = 0; b < count; ++b) {
+    std::string blk;
+    for (unsigned c = 0; c < channels; ++c) {
+      if (ms) {
+        blk.push_back(static_cast<char>(c % 7));
+      } else {
+        le(blk, 1000 * c, 2);
+        blk.push_back(static_cast<char>(b * 5 % 89));
+        blk.push_back('\0');
+      }
+    }
+    if (ms) {
+      for (unsigned c = 0; c < channels; ++c) le(blk, 16, 2);
+      for (unsigned c = 0; c < channels; ++c) le(blk, 200, 2);
+      for (unsigned c = 0; c < channels; ++c) le(blk, 100, 2);
+    }
+    blk += pattern(block - blk.size(), static_cast<unsigned>(b));
+    d += blk;
+  }
+  return d;
+}
+
+std::string ms_adpcm_extra(unsigned samples_per_block) {
+  static const int coef[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+  std::string e;
+  le(e, samples_per_block, 2);
+  le(e, 7, 2);
+  for (const auto& c : coef) {
+    le(e, static_cast<std::uint16_t>(c[0]), 2);
+    le(e, static_cast<std::uint16_t>(c[1]), 2);
+  }
+  return e;
+}
+
+std::string two_bytes(unsigned v) {
+  std::string e;
+  le(e, v, 2);
+  return e;
+}
+
+std::vector<std::string> wav_seeds() {
+  std::string float_data;
+  for (int i = 0; i < 64; ++i) {
+    float f = static_cast<float>(i % 16) / 8.0f - 1.0f;
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    le(float_data, u, 4);
+  }
+  // Extensible 16-bit PCM: valid bits, channel mask, the PCM subformat.
+  std::string ext;
+  le(ext, 16, 2);
+  le(ext, 3, 4);
+  ext += std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+  return {
+      wav(1, 1, 11025, 1, 8, "", pattern(200, 1)),                                   // PCM 8-bit
+      wav(1, 2, 44100, 4, 16, "", pattern(400, 2)),                                  // PCM 16-bit
+      wav(0xFFFE, 2, 22050, 4, 16, ext, pattern(256, 3)),                            // extensible PCM
+      wav(0x11, 1, 22050, 256, 4, two_bytes(505), adpcm_blocks(false, 1, 256, 2)),   // IMA-ADPCM
+      wav(0x11, 2, 22050, 512, 4, two_bytes(505), adpcm_blocks(false, 2, 512, 1) + pattern(40, 4)),
+      // IMA-ADPCM shorter than a block, whose count of samples does not fit its block size
+      wav(0x11, 1, 22050, 256, 4, two_bytes(2), std::string("\x10\x00\x00\x00\x37", 5)),
+      wav(0x02, 1, 22050, 256, 4, ms_adpcm_extra(500), adpcm_blocks(true, 1, 256, 2)),  // MS ADPCM
+      wav(7, 1, 8000, 1, 8, "", pattern(300, 5)),                                    // mu-law
+      wav(6, 1, 8000, 1, 8, "", pattern(300, 6)),                                    // A-law
+      wav(3, 2, 44100, 8, 32, "", float_data),                                       // IEEE float
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,5 +160,7 @@ int main(int argc, char** argv) {
   int n = 0;
   for (const char* t : tags) put(dir, "tag", n++, t);
   put(dir, "draw", 0, std::string(400, '\x41'));
+  n = 0;
+  for (const std::string& w : wav_seeds()) put(dir, "wav", n++, w);
   return 0;
 }

@@ -18,8 +18,31 @@ std::uint32_t le32(std::string_view b, std::size_t at) {
   return u(0) | u(1) << 8 | u(2) << 16 | u(3) << 24;
 }
 
+unsigned le16(std::string_view b, std::size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned>(static_cast<unsigned char>(b[at + 1])) << 8;
+}
+
 void put32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+constexpr unsigned kImaAdpcm = 0x11, kExtensible = 0xFFFE;
+
+// SDL's IMA-ADPCM decoder writes past the buffer it made (and reports more
+// than it made) when the last block is cut short and the format says a block
+// holds fewer samples than its size does. Such data goes over in whole
+// blocks only; a file shorter than one block then has no sound in it.
+std::uint64_t safe_data_length(std::string_view format, std::uint64_t data_len) {
+  unsigned tag = le16(format, 0);
+  if (tag == kExtensible && format.size() >= 26) tag = le16(format, 24);  // the subformat's tag
+  if (tag != kImaAdpcm) return data_len;
+  unsigned channels = le16(format, 2), block = le16(format, 12);
+  unsigned declared = format.size() >= 20 ? le16(format, 18) : 0;  // 0: SDL works it out itself
+  if (channels == 0 || block == 0 || declared == 0) return data_len;
+  // A block: a 4-byte header a channel (one sample), then two samples a byte.
+  unsigned header = 4 * channels;
+  if (block > header && declared == (block - header) * 2 / channels + 1) return data_len;
+  return data_len / block * block;
 }
 
 // A well-formed file of the format and data chunks alone, every length
@@ -27,6 +50,7 @@ void put32(std::string& out, std::uint32_t v) {
 // that the file does not hold (it would allocate it).
 std::string rebuild(std::string_view b, std::size_t fmt, std::uint32_t fmt_len, std::size_t data,
                     std::uint64_t data_len) {
+  data_len = safe_data_length(b.substr(fmt + 8, fmt_len), data_len);
   std::string out = "RIFF";
   put32(out, static_cast<std::uint32_t>(4 + 8 + fmt_len + (fmt_len & 1) + 8 + data_len));
   out += "WAVEfmt ";
@@ -80,10 +104,15 @@ struct Loaded {
   ~Loaded() { SDL_FreeWAV(buf); }
 };
 
-bool load(std::string_view bytes, Loaded& out) {
+// `bytes` is a rebuilt file, its data chunk of `data_len` bytes.
+bool load(std::string_view bytes, std::uint64_t data_len, Loaded& out) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return false;
-  return SDL_LoadWAV_RW(rw, 1, &out.desc, &out.buf, &out.len) != nullptr;
+  if (SDL_LoadWAV_RW(rw, 1, &out.desc, &out.buf, &out.len) == nullptr) return false;
+  // The length SDL reports is not trusted past what the data can decode
+  // to: no format it reads gives more than four bytes for a byte of data.
+  out.len = static_cast<Uint32>(std::min<std::uint64_t>(out.len, 4 * data_len));
+  return true;
 }
 
 // To 16-bit stereo at the file's own rate (the engine resamples).
@@ -133,7 +162,10 @@ std::optional<WavPcm> decode_wav(std::string_view bytes) {
   auto clean = rebuild_by_chunks(bytes);
   if (!clean) clean = rebuild_by_scan(bytes);
   Loaded w;
-  if (!clean || !load(*clean, w)) return std::nullopt;
+  if (!clean) return std::nullopt;
+  std::uint32_t fmt_len = le32(*clean, 16);
+  std::uint64_t data_len = le32(*clean, 20 + fmt_len + (fmt_len & 1) + 4);
+  if (!load(*clean, data_len, w)) return std::nullopt;
   return convert(w);
 }
 

@@ -66,6 +66,13 @@ void on_event(Engine& e, Backend& b, const MixEvent& ev) {
     case MixEvent::Ended:
       log_event_at(e, ms, "end " + slot_name(ev.slot));
       if (ev.slot == kCdSlot && b.mixer.voice(kCdSlot) && b.mixer.voice(kCdSlot)->id == ev.voice) {
+        // A track of no frames is not looped: it would end again at once.
+        bool sounded = false;
+        b.mixer.locked([&] { sounded = b.mixer.voice(kCdSlot)->sounded; });
+        if (!sounded) {
+          e.sound.cd.unplayable = true;
+          break;
+        }
         // The drive's notification to the window.
         core::Message m;
         m.kind = core::MessageKind::Command;

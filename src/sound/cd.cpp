@@ -51,6 +51,7 @@ void apply_cd_volume(Engine& e) {
 
 void start_track(Engine& e) {
   CdState& cd = e.sound.cd;
+  cd.unplayable = true;  // until a track is found that plays
   if (cd.tracks <= 1) return;  // a data disc: nothing to play
   int n = std::min(cd.track, cd.tracks);  // beyond the last: the last one
   for (const char* ext : kTrackExtensions) {
@@ -65,6 +66,7 @@ void start_track(Engine& e) {
       raw->volume_cb = cb_of_volume(cd.volume);
       raw->playing = true;
     });
+    cd.unplayable = false;
     log_event(e, "play cd " + name + (cd.loop ? " loop" : " once"));
     return;
   }
@@ -144,7 +146,7 @@ void play_cd_track(Engine& e, int track, bool loop) {
 void on_cd_notify(Engine& e, const core::Message& m) {
   if (m.key != kCdNotifyCommand || m.x != 1) return;
   CdState& cd = e.sound.cd;
-  if (!cd.loop || cd.track == -1 || cd_playing(e)) return;
+  if (!cd.loop || cd.track == -1 || cd.unplayable || cd_playing(e)) return;
   int fade = cd.fade_out_ms, track = cd.track;
   cd.fade_out_ms = 0;
   stop_cd(e);

@@ -116,7 +116,8 @@ Stream::Stream(std::unique_ptr<SourceDecoder> d)
 bool Stream::refill() {
   std::int16_t raw[kChunk * 8];
   int max_frames = kChunk * 8 / std::max(channels_, 1);
-  int n = d_->read(raw, std::min(kChunk, max_frames));
+  int want = std::min(kChunk, max_frames);
+  int n = std::min(d_->read(raw, want), want);  // never more than the buffer holds
   if (n <= 0) return false;
   in_.resize((in_frames_ + static_cast<std::size_t>(n)) * 2);
   std::int16_t* o = in_.data() + in_frames_ * 2;

@@ -70,6 +70,7 @@ class OggDecoder final : public SourceDecoder {
       long n = ov_read(&vf_, reinterpret_cast<char*>(out) + got, bytes - got, 0, 2, 1, &section);
       if (n == OV_HOLE) continue;  // a gap in the stream: go on after it
       if (n <= 0) break;
+      n = std::min<long>(n, bytes - got);  // never past the room it was given
       // A chained file may change its format; only the first one is read.
       vorbis_info* info = ov_info(&vf_, section);
       if (info && (info->channels != channels_ || info->rate != rate_)) break;
@@ -135,7 +136,7 @@ class Mp3Decoder final : public SourceDecoder {
     while (got < want) {
       std::size_t n = 0;
       int r = mpg123_read(mh_, reinterpret_cast<unsigned char*>(out) + got, want - got, &n);
-      got += n;
+      got += std::min(n, want - got);  // never past the room it was given
       if (r == MPG123_NEW_FORMAT) continue;
       if (r != MPG123_OK || n == 0) break;
     }

@@ -43,8 +43,10 @@ class MidiDecoder final : public SourceDecoder {
     player_ = new_fluid_player(static_cast<fluid_synth_t*>(synth_.synth()));
     if (!player_) return false;
     if (fluid_player_add_mem(player_, bytes_->data(), bytes_->size()) != FLUID_OK) return false;
-    // The player repeats the file itself, without a gap; -1 is for ever.
-    fluid_player_set_loop(player_, loop ? -1 : 1);
+    // Once until the file is known to last: the player repeats a file that
+    // it cannot read, or one of no length, without end inside one render.
+    fluid_player_set_loop(player_, 1);
+    loop_ = loop;
     return fluid_player_play(player_) == FLUID_OK;
   }
 
@@ -56,25 +58,43 @@ class MidiDecoder final : public SourceDecoder {
     // the synthesiser's own 64-frame blocks so that notes keep their time.
     constexpr int kBlock = 64;
     int done = 0;
-    while (done < frames && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING) {
+    while (!empty_ && done < frames && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING) {
       int n = std::min(kBlock, frames - done);
       std::int16_t* at = out + 2 * done;
       fluid_synth_write_s16(static_cast<fluid_synth_t*>(synth_.synth()), n, at, 0, 2, at, 1, 2);
+      if (!measured_) measure();
+      if (empty_) return 0;
       done += n;
     }
     return done;
   }
 
   bool seek(std::int64_t frame) override {
-    if (frame != 0) return false;  // only a restart from the top is offered
+    // Only a restart from the top is offered, and not of a file of no length.
+    if (frame != 0 || empty_) return false;
     fluid_player_stop(player_);
     return fluid_player_seek(player_, 0) == FLUID_OK && fluid_player_play(player_) == FLUID_OK;
   }
 
  private:
+  // The first block has loaded the file (or failed to). A file that could
+  // not be read, or whose every event falls on its first tick, plays nothing
+  // and ends at once; one that lasts repeats from here without a gap.
+  void measure() {
+    measured_ = true;
+    if (fluid_player_get_total_ticks(player_) <= 0) {
+      empty_ = true;
+      fluid_player_stop(player_);
+      synth_.reset();
+      return;
+    }
+    if (loop_) fluid_player_set_loop(player_, -1);
+  }
+
   MidiSynth& synth_;
   Bytes bytes_;
   fluid_player_t* player_ = nullptr;
+  bool loop_ = false, measured_ = false, empty_ = false;
 };
 
 void quiet_log(int, const char*, void*) {}

@@ -103,24 +103,30 @@ void Mixer::release_voice(int slot, std::uint32_t id) {
   if (v && v->id == id) release(slot);
 }
 
+// Each pass of the loop writes frames into the ring, or restarts the loop
+// of a stream that has written frames since its last restart, or ends the
+// stream: it stops when the ring is full or the stream has ended, however
+// the decoder behaves.
 void Mixer::feed(Voice& v) {
   if (!v.stream || v.stream_done.load(std::memory_order_relaxed)) return;
-  bool just_looped = false;
+  bool wrote_since_restart = true;
   for (;;) {
     std::uint64_t w = v.ring.written.load(std::memory_order_relaxed);
     std::uint32_t space = kRingFrames - static_cast<std::uint32_t>(w - v.ring.read.load(std::memory_order_acquire));
     if (space < kFeedMin) return;
     std::uint32_t at = static_cast<std::uint32_t>(w % kRingFrames);
     int n = static_cast<int>(std::min({space, kRingFrames - at, std::uint32_t{4096}}));
-    int got = v.stream->read(v.ring.data.data() + at * 2, n);
+    int got = std::clamp(v.stream->read(v.ring.data.data() + at * 2, n), 0, n);
     if (got > 0) {
       v.ring.written.store(w + static_cast<std::uint64_t>(got), std::memory_order_release);
-      just_looped = false;
+      wrote_since_restart = true;
       continue;
     }
-    // The end: a loop goes back to its start; a loop with nothing in it ends.
-    if (v.stream_loop.load(std::memory_order_relaxed) && !just_looped && v.stream->seek(v.loop_frame.load(std::memory_order_relaxed))) {
-      just_looped = true;
+    // The end: a loop goes back to its start once; a loop with nothing in
+    // it (or one that cannot go back) ends.
+    if (v.stream_loop.load(std::memory_order_relaxed) && wrote_since_restart &&
+        v.stream->seek(v.loop_frame.load(std::memory_order_relaxed))) {
+      wrote_since_restart = false;
       continue;
     }
     v.stream_done.store(true, std::memory_order_release);

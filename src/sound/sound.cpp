@@ -116,7 +116,7 @@ void timer_tick(Engine& e) {
   // The CD's fallback loop: a looping track that has stopped for more than
   // ten ticks plays again.
   CdState& cd = e.sound.cd;
-  if (cd.loop && cd.track != -1 && !cd_playing(e)) {
+  if (cd.loop && cd.track != -1 && !cd.unplayable && !cd_playing(e)) {
     if (++cd.stopped_ticks > 10) {
       cd.stopped_ticks = 0;
       int fade = cd.fade_out_ms;

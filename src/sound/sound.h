@@ -73,6 +73,9 @@ struct CdState {
   bool loop = false;
   int fade_out_ms = 0;
   int stopped_ticks = 0;   // timer ticks a looping track has not played
+  // The current track could not be read or gave no sound: looping it again
+  // would only read it again, so it waits for the script's next play.
+  bool unplayable = false;
   // The CD volume control (0..65535, as the system mixer's), an engine
   // control: it scales only the CD slot.
   int volume = 65535;

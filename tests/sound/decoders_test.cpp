@@ -124,6 +124,40 @@ TEST(Decoders, BrokenWavFiles) {
   }
 }
 
+// IMA-ADPCM data shorter than one block, or blocks that disagree with the
+// samples a block the format gives: what is there is decoded, never more than
+// the blocks hold, or nothing.
+TEST(Decoders, ShortOrMismatchedAdpcmBlocks) {
+  auto bytes = [](std::size_t n) {
+    std::string d(n, '\x37');
+    for (std::size_t i = 2; i < n; i += 4) d[i] = 0;  // step index 0 in the block headers
+    return d;
+  };
+  struct Case {
+    const char* what;
+    int channels, block_align, samples_per_block;
+    std::string data;
+  } cases[] = {
+      {"five data bytes, two samples a block of 256", 1, 256, 2, bytes(5)},
+      {"a cut block, three samples a block of 8", 1, 8, 3, bytes(7)},
+      {"stereo, blocks and a cut one, two samples a block", 2, 256, 2, bytes(600)},
+      {"five data bytes, the right count", 1, 256, 505, bytes(5)},
+      {"one block, fewer samples than it holds", 1, 256, 17, bytes(256)},
+      {"one block, more samples than it holds", 1, 256, 1017, bytes(256)},
+      {"no count: worked out from the block", 1, 256, 0, bytes(300)},
+      {"blocks of one byte", 1, 1, 3, bytes(5)},
+  };
+  for (const Case& c : cases) {
+    auto pcm = platform::decode_wav(soundtest::ima_adpcm_wav(c.channels, c.block_align, c.samples_per_block, c.data));
+    if (!pcm) continue;  // refused: as good as an unreadable sound
+    std::size_t blocks = (c.data.size() + c.block_align - 1) / c.block_align;
+    std::size_t per_block = c.samples_per_block ? c.samples_per_block
+                                                : (c.block_align - 4 * c.channels) * 2 / c.channels + 1;
+    EXPECT_LE(pcm->samples.size() / 2, blocks * per_block) << c.what;
+  }
+  EXPECT_EQ(soundtest::ima_adpcm_wav(1, 256, 2, bytes(5)).size(), 53u);
+}
+
 TEST(Decoders, FormatComesFromTheBytes) {
   struct Case {
     std::string bytes;

@@ -180,12 +180,18 @@ TEST(Midi, PlaysThroughTheSynthesiserAndLoops) {
   r.add("a.mid", soundtest::midi_file(100));
   r.device().set_capture(true);
   sound::play_midi(r.e(), "a.mid", true);
-  r.run_for(400);
+  r.run_for(4000);  // well past the file's end and the ring-out after it
   EXPECT_EQ(r.first("play midi a.mid loop"), 0);
   EXPECT_EQ(r.first("end midi"), -1);
-  long energy = 0;
-  for (std::int16_t s : r.device().captured()) energy += std::abs(s);
-  EXPECT_GT(energy, 0);
+  const auto& pcm = r.device().captured();
+  ASSERT_GE(pcm.size(), 2u * 44100 * 4);
+  // The note repeats without a gap: no quarter of a second is silent.
+  const std::size_t quarter = 2u * 44100 / 4;
+  for (std::size_t at = 0; at + quarter <= 2u * 44100 * 4; at += quarter) {
+    int peak = 0;
+    for (std::size_t i = at; i < at + quarter; ++i) peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+    EXPECT_GT(peak, 1000) << "silent from " << at / 2 * 1000 / 44100 << " ms";
+  }
   sound::stop_midi(r.e());
   sound::play_midi(r.e(), "a.mid", false);
   r.run_for(4000);  // the synthesiser lets the last notes ring out first

@@ -45,6 +45,25 @@ std::string wav_of(const std::vector<std::int16_t>& samples, int rate, int chann
   return s;
 }
 
+std::string ima_adpcm_wav(int channels, int block_align, int samples_per_block, std::string_view data) {
+  std::string s = "RIFF";
+  put32(s, static_cast<std::uint32_t>(4 + 8 + 20 + 8 + data.size()));
+  s += "WAVEfmt ";
+  put32(s, 20);
+  put16(s, 0x11);
+  put16(s, static_cast<unsigned>(channels));
+  put32(s, 22050);
+  put32(s, static_cast<std::uint32_t>(22050 * block_align / std::max(samples_per_block, 1)));
+  put16(s, static_cast<unsigned>(block_align));
+  put16(s, 4);
+  put16(s, 2);  // the extra format bytes: the samples in a block
+  put16(s, static_cast<unsigned>(samples_per_block));
+  s += "data";
+  put32(s, static_cast<std::uint32_t>(data.size()));
+  s += data;
+  return s;
+}
+
 std::vector<std::int16_t> square(int frames, int amplitude, int period) {
   std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
   for (int i = 0; i < frames; ++i) {

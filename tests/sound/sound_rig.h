@@ -17,6 +17,9 @@ namespace zephel::soundtest {
 
 // A WAV file of interleaved 16-bit samples.
 std::string wav_of(const std::vector<std::int16_t>& samples, int rate = 44100, int channels = 2);
+// An IMA-ADPCM WAV file with the given block layout and data bytes, whether
+// or not they agree.
+std::string ima_adpcm_wav(int channels, int block_align, int samples_per_block, std::string_view data);
 // Stereo frames of a square wave (never silent).
 std::vector<std::int16_t> square(int frames, int amplitude = 8000, int period = 100);
 // A sound made by sox: `format` are its output options, `effects` follow the
