@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -53,7 +54,11 @@ std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds limit) {
   auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Collected by an earlier wait: gone, and its number may belong to
+    // another process by now, so it must not be signalled.
+    if (r < 0 && errno == ECHILD) return -1;
     if (std::chrono::steady_clock::now() > end) return std::nullopt;
     std::this_thread::sleep_for(20ms);
   }
