@@ -62,7 +62,8 @@ class SampleSource final : public SourceDecoder {
   int channels() const override { return 2; }
   int read(std::int16_t* out, int frames) override {
     std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(frames), s_.size() / 2 - at_);
-    std::memcpy(out, s_.data() + 2 * at_, n * 4);
+    // An empty sound has no buffer at all, and memcpy may not be given none.
+    if (n > 0) std::memcpy(out, s_.data() + 2 * at_, n * 4);
     at_ += n;
     return static_cast<int>(n);
   }
