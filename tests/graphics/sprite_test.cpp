@@ -195,14 +195,15 @@ mov %305,7)");
 }
 
 TEST(SpriteCommands, PositionsAtTheEndsOfTheIntegerRangeAreOffTheScreen) {
-  // The dirty rectangle of a sprite is its position plus its size: at the
-  // ends of the integer range that sum must not wrap.
+  // The dirty rectangle of a sprite is its position plus its (scaled) size:
+  // at the ends of the integer range that sum must not wrap.
   testkit::TempDir d;
   d.write("c.bmp", solid_bmp(4, 4, kRed));
   write_game(d, "", R"(bg black,1
 lsp 1,":c;c.bmp",2147483647,2147483647
 lsp 2,":c;c.bmp",-2147483648,-2147483648
 lsp2 3,":c;c.bmp",2147483647,-2147483648,100,100,45
+lsp2 4,":c;c.bmp",-2147483648,2147483647,2147483647,-2147483648,45
 print 1
 msp 1,-1,-1
 amsp 2,-2147483648,2147483647
