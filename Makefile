@@ -1,9 +1,11 @@
 # make run  - install what is needed, build, and play the demo game in a window
 # make test - install what is needed, build, and run the whole test suite
+# make test-sanitize - the suite again in a second build under the sanitizers
 BUILD ?= build
+SANITIZE_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test test-sanitize bench clean
 
 all: build
 
@@ -22,8 +24,15 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
+# AddressSanitizer and UndefinedBehaviorSanitizer over every test but the
+# fuzzers, which are sanitized builds of their own.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHEL_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j$(JOBS) -E '^fuzz$$'
+
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

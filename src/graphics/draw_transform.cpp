@@ -168,7 +168,8 @@ void draw_image_rotated(ImageSlot& src, DibSurface& dst, int cx, int cy, int xsc
   }
   const double kx = xscale == 100 ? 1.0 : 100.0 / xscale, ky = yscale == 100 ? 1.0 : 100.0 / yscale;
 
-  const double hh = h * yscale * 0.01, ww = w * xscale * 0.01;
+  // Products in doubles: scales run to the integer limit.
+  const double hh = static_cast<double>(h) * yscale * 0.01, ww = static_cast<double>(w) * xscale * 0.01;
   const std::int64_t r = static_cast<std::int64_t>(0.5 * std::sqrt(hh * hh + ww * ww));
   Mapping m;
   cut_box(m, cx, cy, r, r, dst);

@@ -134,9 +134,11 @@ void draw_standing(Engine& e, const ClipRect& area) {
 void draw_rotated_clipped(Engine& e, RotatedSprite& s, const ClipRect& area, std::vector<std::uint8_t>& saved) {
   DibSurface& comp = e.graphics.screen.composition;
   int w = cell_width(s.image), h = s.image.surface.height;
-  double sx = h * s.yscale * 0.01, sy = w * s.xscale * 0.01;
-  int half = static_cast<int>(0.5 * std::sqrt(sx * sx + sy * sy)) + 2;
-  ClipRect box{s.x - half, s.y - half, s.x + half, s.y + half};
+  // Products in doubles: scales run to the integer limit.
+  double sx = static_cast<double>(h) * s.yscale * 0.01, sy = static_cast<double>(w) * s.xscale * 0.01;
+  int half = static_cast<int>(std::min(0.5 * std::sqrt(sx * sx + sy * sy), 1e9)) + 2;
+  ClipRect box{edge(std::int64_t{s.x} - half), edge(std::int64_t{s.y} - half), edge(std::int64_t{s.x} + half),
+               edge(std::int64_t{s.y} + half)};
   if (!cut_to_screen(e, box)) return;
   if (box.right < area.left || box.left > area.right || box.bottom < area.top || box.top > area.bottom) return;
   bool inside = box.left >= area.left && box.right <= area.right && box.top >= area.top && box.bottom <= area.bottom;

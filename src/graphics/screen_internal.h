@@ -1,6 +1,9 @@
 // Private to src/graphics: helpers the screen, sprite and effect files share.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -39,6 +42,12 @@ int read_str_var(Engine& e, std::string_view syntax);
 
 // HideTextWindow through the text folder's seam.
 void hide_text_window(Engine& e, bool standing);
+
+// A picture may sit anywhere in the integer range: its edges are summed in
+// 64 bits and held to that range (the screen cut follows), so they never wrap.
+inline int edge(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 // 0xRRGGBB as fill_image_rect takes it (red + green * 256 + blue * 65536).
 inline std::uint32_t fill_colour(std::uint32_t rgb) {

@@ -25,7 +25,8 @@ void mark_sprite_dirty(Engine& e, const Sprite& s) {
     mark_screen_dirty(e);
     return;
   }
-  mark_dirty(e, s.x, s.y, s.x + cell_width(s.image) + 1, s.y + s.image.surface.height + 1);
+  mark_dirty(e, s.x, s.y, edge(std::int64_t{s.x} + cell_width(s.image) + 1),
+             edge(std::int64_t{s.y} + s.image.surface.height + 1));
 }
 
 void mark_rotated_dirty(Engine& e, const RotatedSprite& s) {
@@ -33,11 +34,13 @@ void mark_rotated_dirty(Engine& e, const RotatedSprite& s) {
     mark_screen_dirty(e);
     return;
   }
-  std::int64_t w = std::int64_t{cell_width(s.image)} * s.xscale / 100;
-  std::int64_t h = std::int64_t{s.image.surface.height} * s.yscale / 100;
-  double d = std::sqrt(static_cast<double>(w * w + h * h)) + 1;
+  // In doubles: a scale near the integer limit squares past 64 bits.
+  double w = static_cast<double>(std::int64_t{cell_width(s.image)} * s.xscale / 100);
+  double h = static_cast<double>(std::int64_t{s.image.surface.height} * s.yscale / 100);
+  double d = std::sqrt(w * w + h * h) + 1;
   int half = static_cast<int>(std::min(d, 1e9)) / 2;
-  mark_dirty(e, s.x - half, s.y - half, s.x + half, s.y + half);
+  mark_dirty(e, edge(std::int64_t{s.x} - half), edge(std::int64_t{s.y} - half), edge(std::int64_t{s.x} + half),
+             edge(std::int64_t{s.y} + half));
 }
 
 // ---------------------------------------------------------------- plain sprites

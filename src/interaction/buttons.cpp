@@ -2,6 +2,8 @@
 // replaced and removed. The waits over them are in buttons_wait.cpp and
 // buttons_sprite.cpp.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/engine.h"
 #include "core/error.h"
@@ -19,10 +21,17 @@ void check_room(Engine& e) {
                        "ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？");
 }
 
+// The last column or row of an area; held to the integer range, so an area
+// at its ends does not wrap round to cover the screen.
+int last_of(int from, int size) {
+  return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{from} + size - 1, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
 void append(Engine& e, Button b) {
   check_room(e);
-  b.right = b.x + b.width - 1;
-  b.bottom = b.y + b.height - 1;
+  b.right = last_of(b.x, b.width);
+  b.bottom = last_of(b.y, b.height);
   e.input.buttons.table.push_back(std::move(b));
 }
 

@@ -2,6 +2,8 @@
 // they drive. Each is one call into the owner's API, so the rest of this
 // folder never reaches into another folder's state.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/engine.h"
 #include "core/dispatch.h"
@@ -157,7 +159,11 @@ void load_button_image(Engine& e, const std::string& file, graphics::ImageSlot& 
 
 void mark_dirty(Engine& e, const platform::Rect& r) {
   if (r.w <= 0 || r.h <= 0) return;
-  graphics::mark_dirty(e, r.x, r.y, r.x + r.w - 1, r.y + r.h - 1);
+  // Summed in 64 bits and held to the integer range: areas may lie anywhere.
+  auto last = [](int from, int size) {
+    return static_cast<int>(std::min<std::int64_t>(std::int64_t{from} + size - 1, std::numeric_limits<int>::max()));
+  };
+  graphics::mark_dirty(e, r.x, r.y, last(r.x, r.w), last(r.y, r.h));
 }
 
 void show_dirty_now(Engine& e) { graphics::show_dirty_now(e); }

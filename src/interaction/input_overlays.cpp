@@ -1,8 +1,10 @@
 // Gauges (`bar`) and three-digit number displays (`prnum`): set by the
 // script, drawn by the compositor over each refreshed rectangle.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "core/engine.h"
 #include "interaction/input_internal.h"
@@ -12,14 +14,21 @@ namespace zephel::interaction {
 
 namespace {
 
-bool meets(int x0, int y0, int x1, int y1, const platform::Rect& r) {
-  return x0 < r.x + r.w && r.x < x1 && y0 < r.y + r.h && r.y < y1;
+// In 64 bits: an overlay's far edge (position plus size) may pass the
+// integer range.
+bool meets(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, const platform::Rect& r) {
+  return x0 < std::int64_t{r.x} + r.w && r.x < x1 && y0 < std::int64_t{r.y} + r.h && r.y < y1;
+}
+
+int far_edge(int from, std::int64_t size) {
+  return static_cast<int>(std::min<std::int64_t>(from + size, std::numeric_limits<int>::max()));
 }
 
 platform::Rect gauge_rect(const Gauge& g) { return {g.x, g.y, g.width, g.height}; }
 
 platform::Rect number_rect(const NumberDisplay& d) {
-  return {d.x, d.y, 3 * d.digit_width, d.height};
+  return {d.x, d.y, static_cast<int>(std::min<std::int64_t>(3 * std::int64_t{d.digit_width}, std::numeric_limits<int>::max())),
+          d.height};
 }
 
 void fill(graphics::DibSurface& s, int x0, int y0, int x1, int y1, std::uint32_t rgb) {
@@ -43,7 +52,7 @@ void draw_gauge(const Gauge& g, graphics::DibSurface& s) {
   if (g.maximum == 0) return;  // nothing sensible to show; no division by zero
   std::int64_t f = static_cast<std::int64_t>(g.value) * g.width / g.maximum;
   if (f <= 0) return;
-  fill(s, g.x, g.y, static_cast<int>(std::min<std::int64_t>(g.x + f, s.width)), g.y + g.height,
+  fill(s, g.x, g.y, static_cast<int>(std::min<std::int64_t>(g.x + f, s.width)), far_edge(g.y, g.height),
        g.colour);
 }
 
@@ -87,6 +96,9 @@ void draw_number(const NumberDisplay& d, graphics::DibSurface& s) {
   if (d.digit_width <= 0 || d.height <= 0) return;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%3d", d.value);
+  // The digits are drawn at three times their size first: a digit larger
+  // than the whole surface would take gigabytes for what cannot be shown.
+  if (d.digit_width > s.width || d.height > s.height) return;
   int w = 0, h = 0;
   std::vector<std::uint8_t> cov = number_coverage(d, buf, w, h);
   int c[3] = {static_cast<int>(d.colour & 0xFF), static_cast<int>((d.colour >> 8) & 0xFF),
@@ -133,9 +145,10 @@ void clear_number_displays(Engine& e) {
 
 void draw_overlays(Engine& e, graphics::DibSurface& target, const platform::Rect& refresh) {
   for (const Gauge& g : e.input.gauges)
-    if (g.x != -1 && meets(g.x, g.y, g.x + g.width, g.y + g.height, refresh)) draw_gauge(g, target);
+    if (g.x != -1 && meets(g.x, g.y, std::int64_t{g.x} + g.width, std::int64_t{g.y} + g.height, refresh))
+      draw_gauge(g, target);
   for (const NumberDisplay& d : e.input.numbers)
-    if (d.x != -1 && meets(d.x, d.y, d.x + 4 * d.digit_width, d.y + d.height, refresh))
+    if (d.x != -1 && meets(d.x, d.y, d.x + 4 * std::int64_t{d.digit_width}, std::int64_t{d.y} + d.height, refresh))
       draw_number(d, target);
 }
 

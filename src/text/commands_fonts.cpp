@@ -1,4 +1,6 @@
 // Font, ruby, shadow and text-style commands.
+#include <algorithm>
+
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/readers.h"
@@ -34,10 +36,13 @@ void read_ruby_settings(Engine& e) {
 
 // shadedistance dx,dy
 void cmd_shadedistance(Engine& e) {
+  // A shadow farther off than any picture is wide falls outside every
+  // picture; held there, glyph position plus distance never wraps.
+  auto distance = [](int d) { return std::clamp(d, -graphics::kMaxSurfaceSide, graphics::kMaxSurfaceSide); };
   text::GlyphState& g = e.text.glyphs;
-  g.shadow_dx = core::read_int_arg(e);
+  g.shadow_dx = distance(core::read_int_arg(e));
   core::expect_comma(e);
-  g.shadow_dy = core::read_int_arg(e);
+  g.shadow_dy = distance(core::read_int_arg(e));
   g.distance_set = true;
 }
 

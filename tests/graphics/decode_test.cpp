@@ -256,6 +256,28 @@ TEST(Spb, OnePixelWideZeroSizedAndCutStreams) {
   EXPECT_EQ(px(p, 2, 0), 0u);  // the rest stays black
 }
 
+TEST(Spb, AHeaderLargerThanItsStreamCanReachIsRefused) {
+  // The cheapest stream reaches 1 + 4 pixels per 3 bits; 9 x 1 needs 14
+  // bits after the header, 10 x 1 needs 17.
+  SpbWriter nine(9, 1), ten(10, 1);
+  nine.zero_plane(2), ten.zero_plane(2);  // both end in the byte after 14 bits
+  std::string huge = SpbWriter(8000, 8000).w.finish() + std::string(6, '\0');  // fuzz: 192 MB from 10 bytes
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool decoded;
+  } cases[] = {
+      {"reaches its last pixel", nine.w.finish(), true},
+      {"one pixel too many", ten.w.finish(), false},
+      {"a picture of 192 MB from 10 bytes", huge, false},
+  };
+  for (const Case& c : cases) {
+    DibSurface p;
+    EXPECT_EQ(decode::decode_spb(c.bytes, p), c.decoded) << c.what;
+    EXPECT_EQ(p.valid(), c.decoded) << c.what;
+  }
+}
+
 TEST(Spb, EncodedPicturesDecodeUnchanged) {
   std::mt19937 rng(3);
   for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{13, 5}, std::pair{64, 48}}) {

@@ -215,23 +215,42 @@ TEST(DrawImage, CellsKeysAndClamping) {
 }
 
 TEST(DrawImage, ClipsToTheClipTheScreenAndTheDestination) {
-  ImageSlot s = picture({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}});
+  // Two rows of twelve numbered pixels onto a 5 x 3 destination, whose rows
+  // of 15 bytes carry one byte of padding: a pixel written past the right
+  // edge lands there, one written past the clip shows in the rows.
+  ImageSlot s = picture({{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                         {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112}});
+  using Rows = std::vector<std::vector<std::uint32_t>>;
+  const std::vector<std::uint32_t> none(5, 0);
   struct Case {
-    int x, screen_w, dst_w;
-    bool clip;
-    std::vector<std::uint32_t> expected;
-  } cases[] = {
-      {-10, 640, 4, false, {11, 12, 0, 0}},  // the cell from its 11th column at x 0
-      {2, 640, 4, false, {0, 0, 1, 2}},      // cut at the destination's edge
-      {0, 3, 4, false, {1, 2, 3, 0}},        // cut at the screen's edge
-      {0, 640, 4, true, {0, 2, 0, 0}},       // an inclusive clip of one pixel
+    const char* what;
+    int x, y, screen_w, screen_h;
+    const graphics::ClipRect* clip;
+    Rows expected;
+  };
+  const graphics::ClipRect one_pixel{1, 1, 1, 1}, past_everything{-5, -5, 99, 99};
+  const Case cases[] = {
+      {"left edge: from the 11th column at x 0", -10, 0, 640, 480, nullptr,
+       {{11, 12, 0, 0, 0}, {111, 112, 0, 0, 0}, none}},
+      {"top edge: from the second row at y 0", 0, -1, 640, 480, nullptr, {{101, 102, 103, 104, 105}, none, none}},
+      {"right edge of the destination", 3, 0, 640, 480, nullptr, {{0, 0, 0, 1, 2}, {0, 0, 0, 101, 102}, none}},
+      {"bottom edge of the destination", 0, 2, 640, 480, nullptr, {none, none, {1, 2, 3, 4, 5}}},
+      {"right and bottom edges of the screen", 0, 0, 3, 1, nullptr, {{1, 2, 3, 0, 0}, none, none}},
+      {"an inclusive clip of one pixel", 0, 0, 640, 480, &one_pixel, {none, {0, 102, 0, 0, 0}, none}},
+      {"a clip larger than the destination, right and bottom", 3, 2, 640, 480, &past_everything,
+       {none, none, {0, 0, 0, 1, 2}}},
+      {"a clip larger than the destination, left and top", -10, -1, 640, 480, &past_everything,
+       {{111, 112, 0, 0, 0}, none, none}},
   };
   for (const Case& c : cases) {
-    DibSurface d = canvas(c.dst_w, 1, 0);
-    graphics::ClipRect clip{1, 0, 1, 0};
-    graphics::draw_image(s, d, c.clip ? &clip : nullptr, c.x, 0, c.screen_w, 480);
-    EXPECT_EQ(row_of(d, 0), c.expected) << c.x;
-    EXPECT_EQ(d.bits[12], 0);  // the row padding is never written
+    DibSurface d = canvas(5, 3, 0);
+    ASSERT_EQ(d.stride, 16);
+    for (int y = 0; y < 3; ++y) d.row(y)[15] = 0xEE;
+    graphics::draw_image(s, d, c.clip, c.x, c.y, c.screen_w, c.screen_h);
+    for (int y = 0; y < 3; ++y) {
+      EXPECT_EQ(row_of(d, y), c.expected[y]) << c.what << ", row " << y;
+      EXPECT_EQ(d.row(y)[15], 0xEE) << c.what << ": the padding of row " << y << " is never written";
+    }
   }
 }
 

@@ -194,6 +194,30 @@ mov %305,7)");
   EXPECT_EQ(r.engine->graphics.sprites.plain[1].image.current_cell, 0);
 }
 
+TEST(SpriteCommands, PositionsAtTheEndsOfTheIntegerRangeAreOffTheScreen) {
+  // The dirty rectangle of a sprite is its position plus its (scaled) size:
+  // at the ends of the integer range that sum must not wrap.
+  testkit::TempDir d;
+  d.write("c.bmp", solid_bmp(4, 4, kRed));
+  write_game(d, "", R"(bg black,1
+lsp 1,":c;c.bmp",2147483647,2147483647
+lsp 2,":c;c.bmp",-2147483648,-2147483648
+lsp2 3,":c;c.bmp",2147483647,-2147483648,100,100,45
+lsp2 4,":c;c.bmp",-2147483648,2147483647,2147483647,-2147483648,45
+print 1
+msp 1,-1,-1
+amsp 2,-2147483648,2147483647
+msp2 3,1,1,0,0,0
+print 1
+mov %305,7)");
+  auto r = run_game(d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.engine->vars.num[305], 7);
+  EXPECT_EQ(r.engine->graphics.sprites.plain[1].x, 2147483646);
+  EXPECT_EQ(pixel(r.display(), 0, 0), 0u);
+  EXPECT_EQ(pixel(r.display(), 319, 239), 0u);
+}
+
 TEST(SpriteCommands, MovingAnUndefinedSpriteReportsAndGoesOn) {
   testkit::TempDir d;
   write_game(d, "", "msp 3,1,1\namsp2 4,1,1,1,1,1\nmov %305,1");

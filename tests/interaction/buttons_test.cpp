@@ -82,6 +82,21 @@ TEST(ButtonWait, ResultCodes) {
   }
 }
 
+TEST(ButtonWait, AreasAtTheEndsOfTheIntegerRangeAreNeverHit) {
+  // A button's last column is its x plus its width less one, and a bar's
+  // dirty area the same: at the ends of the integer range neither wraps.
+  auto r = run_script(std::string("*define\ngame\n*start\n") + kSyncScript + "btndef \"\"\n"
+                                  "btn 1,2147483647,2147483647,100,50,0,0\n"
+                                  "btn 2,-2147483648,-2147483648,-1,-1,0,0\n"
+                                  "btn 3,0,0,2147483647,2147483647,0,0\n"
+                                  "bar 1,5,2147483647,2147483647,100,20,10,#ffffff\n"
+                                  "bar 2,5,0,0,2147483647,2147483647,10,#ffffff\nbarclear\n"
+                                  "btnwait %1\nend\n",
+                      synced("wait 10\nclick 5 5\n"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(1), 3);  // only the button that covers the screen from its corner
+}
+
 TEST(ButtonWait, EnterHeldFromBeforeTheWaitCountsOnlyAfterARelease) {
   auto r = run_script(std::string("*define\ngame\n*start\n") + kSyncScript + "wait 200\n" + kButtons +
                           "getenter\nbtnwait %1\ngetbtntimer %2\nend\n",

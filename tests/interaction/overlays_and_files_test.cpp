@@ -73,6 +73,24 @@ TEST(NumberDisplays, DrawRightAlignedAndClipped) {
   SUCCEED();
 }
 
+TEST(Overlays, SizesFarPastTheSurface) {
+  // A gauge's far edge is its position plus its size, at the ends of the
+  // integer range too; it fills to the surface's edge.
+  Bench g;
+  g.e->input.gauges[0] = interaction::Gauge{5, 5, 2147483647, 2147483647, 1, 1, 0xFF0000};
+  g.draw(0, 0, 64, 48);
+  EXPECT_EQ(g.at(63, 47), 0xFF0000u);
+  EXPECT_EQ(g.at(4, 4), 0u);
+  // Digits are drawn at three times their size: a digit larger than the
+  // surface (which would take gigabytes of work) is not drawn.
+  for (int size : {30000, 2147483647}) {
+    Bench n;
+    n.e->input.numbers[0] = interaction::NumberDisplay{5, 5, size, size, 7, 0xFFFFFF};
+    n.draw(0, 0, 64, 48);
+    EXPECT_EQ(n.at(40, 30), 0u) << size;
+  }
+}
+
 // A cursor file: one 2 x 2 picture at 24 bits with an AND mask whose top-left
 // pixel is transparent, hot spot (1, 0).
 std::string cursor_file(int type = 2, int bits = 24) {

@@ -43,6 +43,19 @@ TEST(TextReports, BadInputGetsItsReport) {
   }
 }
 
+TEST(TextShadow, DistancesAtTheEndsOfTheIntegerRangeDrawNothingAndGoOn) {
+  // A shadow is placed at the glyph plus the distance, in the text window
+  // and in a text sprite: far distances are off every picture.
+  for (const char* d : {"2147483647,2147483647", "-2147483648,-2147483648", "2147483647,-2147483648"}) {
+    auto r = run_script(kHead + "shadedistance " + d +
+                            "\ntextspeed 0\nあい@\nstrsp 1,\"うえ\",0,0,4,1,20,20,0,0,0,1\n"
+                            "print 1\nmov %1,7\nend\n",
+                        "", {"--auto-click", "100"});
+    EXPECT_EQ(r.status, 0) << d << "\n" << r.err;
+    EXPECT_EQ(r.num(1), 7) << d;
+  }
+}
+
 TEST(TextReports, InlineAssignmentsAndCursorQueries) {
   auto r = run_script(kHead +
                       "{%1,7,$2,文字}\n"

@@ -81,6 +81,17 @@ bool decode_plane(core::BitReader& br, DibSurface& s, int plane) {
   return true;
 }
 
+// Whether a stream of this many bytes after the header can reach the last
+// of `pixels`, even spent all on the first plane at its cheapest: a start
+// value, then 3 bits for each group of four. A header that claims more is
+// damaged; refusing it keeps a file of a few bytes from making a picture of
+// hundreds of megabytes. A stream that ends inside the picture it can reach
+// still decodes what it holds.
+bool stream_reaches(std::size_t data_bytes, std::uint64_t pixels) {
+  const std::uint64_t groups = (pixels - 1 + 3) / 4;
+  return 8 + 3 * groups <= std::uint64_t{8} * data_bytes;
+}
+
 // The smallest bit count whose codes reach difference d (mod 256).
 int bits_for(int d) {
   if (d == 0) return 0;
@@ -97,6 +108,7 @@ bool decode_spb(std::string_view bytes, DibSurface& out, std::size_t max_bytes) 
   std::uint32_t w = 0, h = 0;
   if (!br.bits(16, w) || !br.bits(16, h) || w == 0 || h == 0) return false;
   if (static_cast<std::size_t>(dib_stride(static_cast<int>(w), 24)) * h > max_bytes) return false;
+  if (!stream_reaches(bytes.size() - 4, static_cast<std::uint64_t>(w) * h)) return false;
   if (!out.create(static_cast<int>(w), static_cast<int>(h), 24)) return false;
   for (int plane = 0; plane < 3; ++plane)
     if (!decode_plane(br, out, plane)) break;  // reads stop at the end of the data
