@@ -4,11 +4,13 @@ namespace zephel::values {
 
 // Before every script load: the local variables are cleared (the globals
 // are loaded from the global save afterwards), the aliases and arrays go
-// (the define block declares them again). Limits and the global-save flag
-// are kept: the define block sets them again.
+// (the define block declares them again) and the global boundary is the
+// default again until the new script's header says otherwise. Limits and
+// the global-save flag are kept: the define block sets them again.
 void init(Engine& e) {
   VariableState& v = e.vars;
   clear_locals(e);
+  v.global_boundary = kDefaultGlobalBoundary;
   v.num_aliases.clear();
   v.str_aliases.clear();
   v.num_alias_index.clear();

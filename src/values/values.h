@@ -53,10 +53,13 @@ struct ArrayRef {
 // Modes of read_array_ref: what the subscripts must match.
 enum class RefMode { Unchecked, Element, LastDimension };
 
+// Where the global variables begin when the script's header does not say.
+constexpr int kDefaultGlobalBoundary = 200;
+
 struct VariableState {
   std::array<std::int32_t, kVariableCount> num{};
   std::array<std::string, kVariableCount> str;
-  int global_boundary = 200;  // variables from here up are global
+  int global_boundary = kDefaultGlobalBoundary;  // variables from here up are global
   bool global_save = false;   // globalon: globals are written at the end
 
   // Limits of every integer variable, and the numbers of those that have one

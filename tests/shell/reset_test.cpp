@@ -59,7 +59,7 @@ TEST(Reset, DefineresetGivesTheDefineSettingsTheirDefaultsBeforeTheNewDefineBloc
       edited = true;
     };
   };
-  EXPECT_EQ(g.run("*define\njpegmode\nmode_saya\nmaxkaisoupage 3\ndllfont \"f.dll\"\n"
+  EXPECT_EQ(g.run(";value500\n*define\njpegmode\nmode_saya\nmaxkaisoupage 3\ndllfont \"f.dll\"\n"
                   "game\n*start\ndefinereset\n"),
             3)
       << g.err();
@@ -70,6 +70,7 @@ TEST(Reset, DefineresetGivesTheDefineSettingsTheirDefaultsBeforeTheNewDefineBloc
   EXPECT_EQ(e.text.log_page_limit, 16);
   EXPECT_FALSE(e.text.font_dll);
   EXPECT_EQ(e.text.font_dll_name, "");
+  EXPECT_EQ(e.vars.global_boundary, 200);  // the new script has no header
 }
 
 TEST(Reset, DefineresetInALoopEndsAtTheTimeLimit) {
