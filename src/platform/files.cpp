@@ -341,4 +341,9 @@ bool make_directories(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
+bool is_directory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
 }  // namespace zephel::platform
