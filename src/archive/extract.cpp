@@ -100,7 +100,8 @@ std::optional<std::string> extract_to_temp_file(Engine& e, std::string_view name
   const std::string name = request_name(name_in);
   if (!safe_name(name)) return std::nullopt;
   if (auto bytes = from_archives(e, name)) return write_temp(e, name, *bytes);
-  if (auto bytes = from_plugins(e, name)) return e.archive.temp.write_new_file(base_name(name), *bytes);
+  // The plug-ins' archive stores names in lower case, and so the file is named.
+  if (auto bytes = from_plugins(e, name)) return e.archive.temp.write_new_file(base_name(lower(name)), *bytes);
   return std::nullopt;
 }
 

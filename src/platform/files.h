@@ -83,5 +83,7 @@ bool append_file(const std::string& path, std::string_view bytes);
 bool make_directories(const std::string& path);
 // True when the path names a directory (through links).
 bool is_directory(const std::string& path);
+// True when this user may make files in the directory.
+bool can_create_in(const std::string& dir);
 
 }  // namespace zephel::platform

@@ -90,7 +90,7 @@ std::optional<std::string> data_file_path(Engine& e, std::string_view command, s
   // The game's own folders exist beside it; in a save directory they are
   // made as the game's files first go there.
   if (saving_apart(e) && !platform::is_directory(dir)) platform::make_directories(dir);
-  if (!platform::is_directory(dir) || platform::is_directory(*path)) return std::nullopt;
+  if (!platform::can_create_in(dir) || platform::is_directory(*path)) return std::nullopt;
   return path;
 }
 
