@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/readers.h"
+#include "platform/files.h"
 #include "platform/text_convert.h"
 #include "platform/user_config.h"
 #include "values/csv.h"
@@ -130,8 +131,11 @@ void cmd_csvopen(Engine& e) {
     if (f.scrambled) xor_bytes(*bytes, e.script.dat_key);
     f.reader.bytes = std::move(*bytes);
   } else {
-    // The file is written whole at csvclose; here only its place is checked.
-    if (!values::data_file_path(e, "csvopen", name)) core::report_error(e, "エラー", "csvファイルが開けません。");
+    // The records are written whole at csvclose. A new file is there (empty)
+    // from now on; an old one stays whole until the new one replaces it.
+    auto path = values::data_file_path(e, "csvopen", name);
+    if (!path || (!platform::file_size(*path) && !values::write_data_file(e, "csvopen", name, {})))
+      core::report_error(e, "エラー", "csvファイルが開けません。");
     f.first_record = true;
   }
   f.name = name;

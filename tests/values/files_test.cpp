@@ -112,6 +112,7 @@ TEST(DataFiles, TextFileCommands) {
       {"mov %1, 5\nfileexist %1, \"missing.txt\"", "%1", "0"},
       {"mov %1, 5\nfileexist %1, \"dir\"", "%1", "0"},
       {"filecreate \"new.txt\"\nfileexist %1, \"NEW.TXT\"", "%1", "1"},
+      {"csvopen \"new.csv\", \"w\"\nfileexist %1, \"new.csv\"", "%1", "1"},
       {"mov $1, \"x\"\nfilecreate \"a.txt\"\nreadfile $1, \"a.txt\"", "$1", ""},  // truncated
       {"fileremove \"a.txt\"\nfileexist %1, \"a.txt\"", "%1", "0"},
       {"fileremove \"missing.txt\"\nmov %1, 7", "%1", "7"},
