@@ -186,7 +186,7 @@ TEST(DataFiles, CsvReading) {
        "csvread $1, $2", {{"$1", "表"}, {"$2", "示"}}},
       {"the longest field a variable holds", std::string(8190, 'x') + "\n", "csvread $1",
        {{"$1", std::string(8190, 'x')}}},
-      {"the result value is 0", "1\n", "mov %1, 9\ncsvread %2", {{"%2", "1"}}},
+      {"a line feed alone ends a record", "1\n2", "csvread %1\ncsvread %2\ncsveof %3", {{"%1", "1"}, {"%2", "2"}, {"%3", "1"}}},
       {"a file opened for writing reads as empty", "", "csvclose\ncsvopen \"w.csv\", \"w\"\ncsvread $1, %1\ncsveof %2",
        {{"%2", "1"}}},
   };
@@ -410,6 +410,8 @@ TEST(DataFiles, GetregReadsTheUsersRegistryFile) {
       "getreg $2, \"Software\\Maker\\Game\", \"player\"\n"
       "getreg $3, \"Software\\Maker\\Game\", \"\"\n"
       "mov $4, \"x\"\ngetreg $4, \"Software\\Other\", \"player\"";
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_home = old_home ? old_home : "";
   ::setenv("HOME", home.path().c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   auto r = run_in(game, body);
@@ -423,6 +425,7 @@ TEST(DataFiles, GetregReadsTheUsersRegistryFile) {
   auto fallback = run_in(game, body);
   EXPECT_EQ(fallback.str(2), "from home");
   ::unsetenv("XDG_CONFIG_HOME");
+  if (old_home) ::setenv("HOME", saved_home.c_str(), 1);
 }
 
 }  // namespace
