@@ -162,5 +162,7 @@ int main(int argc, char** argv) {
   put(dir, "draw", 0, std::string(400, '\x41'));
   n = 0;
   for (const std::string& w : wav_seeds()) put(dir, "wav", n++, w);
+  put(dir, "csv_ini", 0, "\x05name,12\r\nb, -7 ,\x82\xa0\x82\xa2\nlast");
+  put(dir, "csv_ini", 1, "Main\nkey\n; comment\r\n[main]\r\n Key = \"value\" \r\n[other]\nkey=2\n");
   return 0;
 }

@@ -50,9 +50,7 @@ std::optional<std::string> from_plain_archive(Engine& e, std::string_view archiv
   for (const TableEntry& t : table->entries) {
     if (t.name != request) continue;
     if (t.bad) return std::nullopt;
-    auto bytes = read_region(*real, table->data_start + t.offset, t.stored_size);
-    if (!bytes) return std::nullopt;
-    return e.archive.temp.write_new_file(base_name(request), *bytes);
+    return read_region(*real, table->data_start + t.offset, t.stored_size);
   }
   return std::nullopt;
 }
@@ -63,38 +61,54 @@ std::optional<std::string> from_plugins(Engine& e, const std::string& request) {
     if (bar == std::string::npos) continue;  // a registration without a DLL path
     const std::string_view archive_file = std::string_view(reg).substr(0, bar);
     if (base_name(std::string_view(reg).substr(bar + 1)) != "zprunarc.dll") continue;
-    if (auto path = from_plain_archive(e, archive_file, lower(request))) return path;
+    if (auto bytes = from_plain_archive(e, archive_file, lower(request))) return bytes;
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::string> extract_to_temp_file(Engine& e, std::string_view name_in) {
-  std::string name(name_in);
-  std::replace(name.begin(), name.end(), '/', '\\');
-  if (!safe_name(name)) return std::nullopt;
+// The bytes of a ZP2 or ZPA entry; nothing when neither holds the name. An
+// entry that is there but cannot be read is reported.
+std::optional<std::string> from_archives(Engine& e, const std::string& name) {
   // ZP2 entries are copied out as well (the games' engine refused them
   // with an error that ended the run).
   if (auto hit = find_zp2_entry(e, name)) {
     auto bytes = read_stored(e, *hit);
     if (!bytes) cannot_open(e, name);
-    return write_temp(e, name, *bytes);
+    return bytes;
   }
-  if (auto hit = find_archive_entry(e, name)) {
-    if (hit->bad || hit->compression == 1) cannot_open(e, name);  // SPB pictures are not extracted
-    auto real = e.files.resolve(hit->archive_path);
-    if (!real) cannot_open(e, name);
-    const std::uint64_t at = hit->offset + static_cast<std::uint64_t>(e.archive.prefix_length);
-    if (hit->compression == 0) {
-      auto bytes = read_region(*real, at, hit->unpacked_size);
-      if (!bytes) cannot_open(e, name);
-      return write_temp(e, name, *bytes);
-    }
-    auto stored = read_region(*real, at, hit->stored_size);
-    if (!stored) cannot_open(e, name);
-    return write_temp(e, name, lzss_decode_all(*stored));
-  }
+  auto hit = find_archive_entry(e, name);
+  if (!hit) return std::nullopt;
+  if (hit->bad || hit->compression == 1) cannot_open(e, name);  // SPB pictures are not extracted
+  auto real = e.files.resolve(hit->archive_path);
+  if (!real) cannot_open(e, name);
+  const std::uint64_t at = hit->offset + static_cast<std::uint64_t>(e.archive.prefix_length);
+  auto stored = read_region(*real, at, hit->compression == 0 ? hit->unpacked_size : hit->stored_size);
+  if (!stored) cannot_open(e, name);
+  if (hit->compression == 0) return stored;
+  return lzss_decode_all(*stored);
+}
+
+std::string request_name(std::string_view name) {
+  std::string out(name);
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> extract_to_temp_file(Engine& e, std::string_view name_in) {
+  const std::string name = request_name(name_in);
+  if (!safe_name(name)) return std::nullopt;
+  if (auto bytes = from_archives(e, name)) return write_temp(e, name, *bytes);
+  // The plug-ins' archive stores names in lower case, and so the file is named.
+  if (auto bytes = from_plugins(e, name)) return e.archive.temp.write_new_file(base_name(lower(name)), *bytes);
+  return std::nullopt;
+}
+
+std::optional<std::string> read_extractable(Engine& e, std::string_view name_in) {
+  const std::string name = request_name(name_in);
+  if (!safe_name(name)) return std::nullopt;
+  if (auto bytes = from_archives(e, name)) return bytes;
   return from_plugins(e, name);
 }
 

@@ -86,6 +86,9 @@ std::optional<Zp2Hit> find_zp2_entry(Engine& e, std::string_view name);
 // Copies (or unpacks) a resource into a new file of the private temporary
 // directory and returns its path. Nothing when it is found nowhere.
 std::optional<std::string> extract_to_temp_file(Engine& e, std::string_view name);
+// The bytes extract_to_temp_file would copy out, read into memory instead
+// (no file is made). Nothing when it is found nowhere.
+std::optional<std::string> read_extractable(Engine& e, std::string_view name);
 // Deletes a file that extract_to_temp_file made.
 void remove_temp_file(Engine& e, const std::string& path);
 

@@ -341,4 +341,13 @@ bool make_directories(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
+bool is_directory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+bool can_create_in(const std::string& dir) {
+  return is_directory(dir) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace zephel::platform

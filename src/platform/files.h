@@ -81,5 +81,9 @@ bool is_partial_write_name(std::string_view file_name);
 int remove_stale_partial_writes(const std::string& dir);
 bool append_file(const std::string& path, std::string_view bytes);
 bool make_directories(const std::string& path);
+// True when the path names a directory (through links).
+bool is_directory(const std::string& path);
+// True when this user may make files in the directory.
+bool can_create_in(const std::string& dir);
 
 }  // namespace zephel::platform

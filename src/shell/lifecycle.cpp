@@ -75,8 +75,9 @@ void shutdown(Engine& e) {
   stop_timer(e);
   if (lua::has_callback(e, ":end") && !lua::call_callback(e, ":end", {}))
     message_box(e, "エラー", "終了時のコールバック関数がエラーを返しています。");
-  // The support libraries' own finalisation, the movie and the CSV file
-  // belong to their folders' shutdown paths (none keeps anything open yet).
+  // The support libraries' own finalisation and the movie belong to their
+  // folders' shutdown paths (none keeps anything open yet).
+  values::shutdown(e);  // a CSV file still open is written
   persistence::save_persistent_state(e);
   sound::stop_all_now(e);
   if (sh.fullscreen && sh.window_open) e.platform.set_fullscreen(false);

@@ -9,6 +9,7 @@ namespace zephel::values {
 // the global-save flag are kept: the define block sets them again.
 void init(Engine& e) {
   VariableState& v = e.vars;
+  close_csv(e);  // no CSV file stays open into the new script
   clear_locals(e);
   v.global_boundary = kDefaultGlobalBoundary;
   v.num_aliases.clear();
@@ -20,7 +21,13 @@ void init(Engine& e) {
   v.array_elements = 0;
 }
 
-// The run cycle's reset touches only the local variables.
-void reset(Engine& e) { clear_locals(e); }
+// The run cycle's reset clears the local variables and closes the CSV file
+// (its records written, so nothing is lost).
+void reset(Engine& e) {
+  close_csv(e);
+  clear_locals(e);
+}
+
+void shutdown(Engine& e) { close_csv(e); }
 
 }  // namespace zephel::values

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "values/data_files.h"
+
 namespace zephel {
 struct Engine;
 }
@@ -61,6 +63,7 @@ struct VariableState {
   std::array<std::string, kVariableCount> str;
   int global_boundary = kDefaultGlobalBoundary;  // variables from here up are global
   bool global_save = false;   // globalon: globals are written at the end
+  DataFileState files;        // the CSV file and the save directory's resolver
 
   // Limits of every integer variable, and the numbers of those that have one
   // (so clamping visits only them; order does not matter, each is alone).
@@ -122,5 +125,7 @@ void declare_array(Engine& e, std::int32_t number, const std::vector<std::int32_
 // state back for the run cycle's reset.
 void init(Engine& e);
 void reset(Engine& e);
+// At the program's end: a CSV file still open for writing is written.
+void shutdown(Engine& e);
 
 }  // namespace zephel::values

@@ -1,0 +1,16 @@
+// The user's own configuration directory of the engine: files there belong
+// to the player, never to a game.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zephel::platform {
+
+// $XDG_CONFIG_HOME/zephel/NAME (an absolute XDG_CONFIG_HOME only, as the
+// XDG rules ask), else $HOME/.config/zephel/NAME; nothing when neither
+// variable gives a directory.
+std::optional<std::string> user_config_file(std::string_view name);
+
+}  // namespace zephel::platform
