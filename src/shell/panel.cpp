@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "core/sjis.h"
 #include "core/stop.h"
 #include "shell/ui.h"
 
@@ -96,6 +97,16 @@ void draw_slider(graphics::DibSurface& s, const platform::Rect& r, const Control
   if (focused) ui::frame(s, r, ui::kHighlight);
 }
 
+// Where the last character of CP932 text starts.
+std::size_t last_char_start(const std::string& t) {
+  std::size_t i = 0, last = 0;
+  while (i < t.size()) {
+    last = i;
+    i += (core::is_sjis_lead(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) ? 2 : 1;
+  }
+  return last;
+}
+
 struct Loop {
   Engine& e;
   Panel& p;
@@ -147,9 +158,13 @@ struct Loop {
       case Kind::Edit: {
         ui::fill(*s, r, ui::kWhite);
         ui::frame(*s, r, focused ? ui::kHighlight : ui::kGrey);
-        ui::text_in_row(e, *s, r.x + 3, r.y, r.h, c.text, ink, r);
+        // Text wider than the field scrolls so that its end stays in view.
+        int tx = r.x + 3, tw = ui::text_width(e, c.text);
+        if (tw > r.w - 8) tx = r.x + r.w - 5 - tw;
+        platform::Rect inside{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+        ui::text_in_row(e, *s, tx, r.y, r.h, c.text, ink, inside);
         if (focused) {
-          int x = r.x + 3 + ui::text_width(e, c.text) + 1;
+          int x = tx + tw + 1;
           ui::vline(*s, x, r.y + 3, r.y + r.h - 4, ui::kText);
         }
         break;
@@ -311,7 +326,7 @@ struct Loop {
         break;
       }
       case Kind::Edit:
-        if (k == kBack && !f->text.empty()) f->text.pop_back();
+        if (k == kBack && !f->text.empty()) f->text.resize(last_char_start(f->text));
         break;
       default:
         break;
@@ -320,7 +335,13 @@ struct Loop {
 
   void character(const core::Message& m) {
     Control* f = p.focus >= 0 ? &p.controls[static_cast<std::size_t>(p.focus)] : nullptr;
-    if (!f || f->kind != Kind::Edit || m.text.size() != 1) return;
+    if (!f || f->kind != Kind::Edit || m.text.empty()) return;
+    if (f->free_text) {
+      auto lead = static_cast<unsigned char>(m.text[0]);
+      if (lead >= 0x20 && lead != 0x7F && f->text.size() + m.text.size() <= f->max_bytes) f->text += m.text;
+      return;
+    }
+    if (m.text.size() != 1) return;
     char c = m.text[0];
     bool digit = c >= '0' && c <= '9';
     if ((digit || (c == '-' && f->text.empty())) && f->text.size() < 11) f->text.push_back(c);
@@ -337,6 +358,12 @@ struct Loop {
       case K::MouseMove: pointer_move(m.x, m.y); break;
       case K::KeyDown: key(m); break;
       case K::Char: character(m); break;
+      case K::ForeignChar:
+        if (p.focus >= 0 && p.controls[static_cast<std::size_t>(p.focus)].free_text) {
+          p.refused_char = static_cast<std::uint32_t>(m.key);
+          result = kRefusedChar;
+        }
+        break;
       case K::Close: cancel(); break;
       case K::Command:
         if (m.key < syscmd::kBarPress) deferred.push_back(m);  // bar events: the bar is disabled
