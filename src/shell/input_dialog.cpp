@@ -57,6 +57,7 @@ panel::Panel make_dialog(Engine& e, const TextInputRequest& rq) {
   p.default_button = kIdButton;
   p.cancel_button = panel::kClosed;
   p.focus = 1;
+  p.close_box = false;
   return p;
 }
 

@@ -32,7 +32,7 @@ Geometry geometry(const Engine& e, const Panel& p) {
   g.outer = {std::max(0, (sw - ow) / 2), std::max(0, (sh - oh) / 2), ow, oh};
   g.title = {g.outer.x + 1, g.outer.y + 1, p.w, kTitleHeight};
   g.client = {g.outer.x + 1, g.outer.y + 1 + kTitleHeight, p.w, p.h};
-  g.close_box = {g.title.x + g.title.w - 18, g.title.y + 3, 15, 14};
+  if (p.close_box) g.close_box = {g.title.x + g.title.w - 18, g.title.y + 3, 15, 14};
   return g;
 }
 
@@ -193,7 +193,7 @@ struct Loop {
     ui::text_in_row(e, *s, g.title.x + 6, g.title.y, g.title.h, p.title, ui::kTitleText,
                     {g.title.x, g.title.y, g.title.w - 22, g.title.h});
     if (close_pressed) ui::fill(*s, g.close_box, ui::Rgb{200, 60, 60});
-    ui::cross(*s, g.close_box.x + 3, g.close_box.y + 2, ui::kTitleText);
+    if (p.close_box) ui::cross(*s, g.close_box.x + 3, g.close_box.y + 2, ui::kTitleText);
     ui::fill(*s, g.client, ui::kFace);
     for (std::size_t i = 0; i < p.controls.size(); ++i) draw_control(static_cast<int>(i));
     draw_open_list();

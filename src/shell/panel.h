@@ -47,6 +47,7 @@ struct Panel {
   int default_button = 0;     // Return; 0: Return closes
   int cancel_button = 0;      // Escape and the close box; 0: they close
   int focus = -1;             // index of the control with the keyboard
+  bool close_box = true;      // false: a caption without the system menu
   // Called when a slider or the list changes (for dialogs that apply at once).
   std::function<void(Panel&)> on_change;
   // Headless input used up (or time run out) while the panel waits: this
