@@ -94,6 +94,11 @@ struct ShellState {
   std::vector<std::string> installed_faces;
   bool faces_listed = false;
 
+  // Programs started by `shell` and `winexec`, not yet collected after
+  // their end; and the command lines `winexec` was refused (told once).
+  std::vector<int> programs;
+  std::vector<std::string> refused_programs;
+
   // Lines of UI text drawn before (CP932 text and pixel height -> coverage).
   std::unordered_map<std::string, platform::CoverageBitmap> text_cache;
 };
