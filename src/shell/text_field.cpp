@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/sjis.h"
+#include "platform/font.h"
 #include "shell/shell_internal.h"
 #include "shell/ui.h"
 
@@ -25,17 +28,58 @@ struct Field {
   bool changed = true;
   int last_key = 0;
 
-  void draw() {
-    graphics::DibSurface& s = e.graphics.window_buffer;
-    if (r.empty() || !s.valid()) return;
-    ui::fill(s, r, ui::kWhite);
+  platform::FontId font = platform::kNoFont;
+  std::vector<std::uint8_t> coverage;  // the field's text, r.w x r.h
+
+  // The field's font: the fixed-pitch face at the script's cell size.
+  void open_font() {
+    platform::FontSpec spec;
+    spec.face = e.platform.to_utf8("ＭＳ ゴシック");
+    spec.height = std::clamp(rq.font_h, 1, 512);
+    spec.width = std::clamp(rq.font_w, 0, 512);
+    font = platform::open_font(spec);
+  }
+
+  // The text in the font, the end kept in view (automatic horizontal
+  // scrolling), over the white field.
+  void draw_in_font(graphics::DibSurface& s) {
+    std::u32string cps = platform::utf8_to_code_points(e.platform.to_utf8(text));
+    platform::FontMetrics fm = platform::font_metrics(font);
+    int tw = fm.half_advance * static_cast<int>(text.size());  // fixed pitch: a byte is half a cell
+    int x = 1;
+    if (tw + 3 > r.w) x = r.w - 3 - tw;
+    coverage.assign(static_cast<std::size_t>(r.w) * r.h, 0);
+    platform::GrayCanvas canvas{coverage.data(), r.w, r.h, r.w};
+    int y = std::max(0, (r.h - fm.ascent - fm.descent) / 2);
+    platform::draw_text(font, cps, false, canvas, x, y);
+    for (int row = 0; row < r.h; ++row) {
+      std::uint8_t* p = s.row(r.y + row) + r.x * 3;
+      const std::uint8_t* cov = coverage.data() + static_cast<std::size_t>(row) * r.w;
+      for (int col = 0; col < r.w; ++col, p += 3) {
+        int a = cov[col];
+        if (a != 0) p[0] = p[1] = p[2] = static_cast<std::uint8_t>(255 - a);  // black on white
+      }
+    }
+    int caret = r.x + std::min(x + tw + 1, r.w - 2);
+    ui::vline(s, caret, r.y + y, r.y + std::min(r.h - 1, y + fm.ascent + fm.descent - 1), ui::kText);
+  }
+
+  // Without the face: the engine's UI text at the field's height.
+  void draw_in_ui_font(graphics::DibSurface& s) {
     int px = std::clamp(rq.font_h, 6, 256);
     int tw = ui::text_width(e, text, px);
-    // Automatic horizontal scrolling: the end of the text stays in view.
     int x = r.x + 1;
     if (tw + 3 > r.w) x = r.x + r.w - 3 - tw;
     ui::text_in_row(e, s, x, r.y, r.h, text, ui::kText, r, px);
     ui::vline(s, std::min(x + tw + 1, r.x + r.w - 2), r.y + 1, r.y + r.h - 2, ui::kText);
+  }
+
+  void draw() {
+    graphics::DibSurface& s = e.graphics.window_buffer;
+    if (r.empty() || !s.valid()) return;
+    ui::fill(s, r, ui::kWhite);
+    if (font != platform::kNoFont) draw_in_font(s);
+    else draw_in_ui_font(s);
     add_damage(r);
     changed = false;
   }
@@ -131,6 +175,7 @@ platform::Rect cut_to_screen(const Engine& e, platform::Rect r) {
 
 void text_field(Engine& e, const TextFieldRequest& rq, std::string& out, bool& left_by_tab) {
   Field f{e, rq, cut_to_screen(e, rq.r), rq.text};
+  f.open_font();
   for (;;) {
     if (f.changed || e.graphics.damaged) f.draw();
     interaction::collect_events(e);

@@ -2,10 +2,14 @@
 // the headless input file: results, every refusal box and the misuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "graphics/decode/decode.h"
+#include "platform/files.h"
 #include "testkit/testkit.h"
 
 namespace zephel {
@@ -109,6 +113,49 @@ TEST(Boxes, UnansweredQuestionEndsTheRun) {
     auto r = testkit::run_script(std::string("*define\ngame\n*start\n") + body + "\nend\n");
     EXPECT_EQ(r.status, 3) << body << "\n" << r.err;
   }
+}
+
+std::uint32_t rgb_at(const graphics::DibSurface& s, int x, int y) {
+  const std::uint8_t* p = s.row(y) + 3 * x;
+  return static_cast<std::uint32_t>(p[2] << 16 | p[1] << 8 | p[0]);
+}
+
+graphics::DibSurface striped(int w, int h, std::uint32_t left, std::uint32_t right) {
+  graphics::DibSurface s;
+  s.create(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t c = x < w / 2 ? left : right;
+      std::uint8_t* p = s.row(y) + 3 * x;
+      p[0] = static_cast<std::uint8_t>(c), p[1] = static_cast<std::uint8_t>(c >> 8), p[2] = static_cast<std::uint8_t>(c >> 16);
+    }
+  return s;
+}
+
+// The field is drawn over the picture while it is up, animated sprites keep
+// moving under it, and the picture is whole again once it is left.
+TEST(Boxes, TextFieldOverTheMovingPicture) {
+  testkit::TempDir game;
+  game.write("star.bmp", graphics::decode::encode_bmp(striped(40, 10, 0xFFFF00, 0xFF8800)));
+  game.script("*define\ngame\n*start\nbg black, 1\nlsp 1, \":c/2,100,0;star.bmp\", 300, 300\nprint 1\n"
+              "textfield $1, 10, 10, 200, 30, 8, 16, 0\nend\n");
+  std::string frames = game.file("frames");
+  auto r = testkit::run_zephel(game, "wait 1000\ntype ok\nkey RETURN\n", {"--dump-frames", frames});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.str(1), "ok");
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(frames)) names.push_back(f.path().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_FALSE(names.empty());
+  std::set<std::uint32_t> cells_under_field;
+  graphics::DibSurface s;
+  for (const std::string& n : names) {
+    s = {};
+    ASSERT_TRUE(graphics::decode::decode_png(*platform::read_file(n), s, false, 1)) << n;
+    if (rgb_at(s, 195, 28) == 0xFFFFFFu) cells_under_field.insert(rgb_at(s, 305, 305));
+  }
+  EXPECT_EQ(cells_under_field, (std::set<std::uint32_t>{0xFFFF00u, 0xFF8800u}));
+  EXPECT_EQ(rgb_at(s, 195, 28), 0u);  // the last frame: the field is gone
 }
 
 struct Misuse {
