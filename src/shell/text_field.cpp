@@ -186,7 +186,7 @@ void text_field(Engine& e, const TextFieldRequest& rq, std::string& out, bool& l
       ui::drop_typed_char(e, f.last_key);
       if (rq.full_width && !all_full_width(f.text)) {
         message_box(e, "文字列入力", "全て全角文字で入力してください。");
-        f.finished = f.by_tab = false;
+        f.finished = false;  // a Tab before stays told in the result value
         f.changed = true;
         continue;
       }

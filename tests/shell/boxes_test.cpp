@@ -85,6 +85,8 @@ const std::vector<BoxCase> kCases = {
     {"textfield full width is checked", "textfield $1, 10, 10, 200, 30, 8, 16, 1",
      "type a\nkey RETURN\nkey RETURN\nkey BACKSPACE\ntype あ\nkey RETURN\n", {{"$1", "あ"}},
      {"文字列入力\n全て全角文字で入力してください。\n"}},
+    {"textfield tab then refused keeps 1", "textfield $1, 10, 10, 200, 30, 8, 16, 1\ngetret %2",
+     "type a\nkey TAB\nkey RETURN\nkey BACKSPACE\ntype あ\nkey RETURN\n", {{"$1", "あ"}, {"%2", "1"}}, {}},
     {"textfield off the screen", "textfield $1, -50, 900, -2147483648, 2147483647, 8, 16, 0",
      "type k\nkey RETURN\n", {{"$1", "k"}}, {}},
     {"textfield refuses a character cp932 lacks", "textfield $1, 10, 10, 200, 30, 8, 16, 0",

@@ -89,12 +89,14 @@ TEST(Programs, WinexecStartsAProgramOfTheGameFolder) {
       {"outside the folder", "/bin/true", 1, 0, 1, nullptr, "winexec: \"/bin/true\" names no program inside the game folder"},
       {"leaving the folder", "../resume.sh", 1, 0, 1, nullptr, "names no program inside the game folder"},
       {"empty command line", "", 1, 0, 1, nullptr, "names no program inside the game folder"},
+      {"a link leading out", "away.sh", 1, 0, 1, nullptr, "names no program inside the game folder"},
   };
   for (const WinexecCase& c : cases) {
     testkit::TempDir game;
     program(game, "resume.sh", "echo \"$@\" > out.txt\nkill -USR1 $PPID\n");
     program(game, "quiet.sh", "echo \"$@\" > out.txt\n");
     program(game, "finish.sh", "echo finish > out.txt\nkill -USR2 $PPID\n");
+    std::filesystem::create_symlink("/bin/true", game.file("away.sh"));
     game.write("plain.sh", "#!/bin/sh\necho plain > out.txt\nkill -USR1 $PPID\n");
     game.script(std::string("*define\ngame\n*start\nwinexec \"") + c.line + "\", " + std::to_string(c.wait) +
                 "\nmov %1, 1\nend\n");
