@@ -11,6 +11,9 @@ namespace zephel::core {
 enum class MessageKind : std::uint8_t {
   LButtonDown, LButtonUp, RButtonDown, RButtonUp, MButtonDown, MButtonUp,
   MouseMove, Wheel, KeyDown, KeyUp, Char, Close, Command, Timer, Activate, Paint,
+  // A character typed that has no CP932 form (key: its code point); only
+  // text fields look at it, to refuse it aloud instead of typing '?'.
+  ForeignChar,
 };
 
 struct Message {

@@ -1,9 +1,13 @@
 // The waiting primitives: messages in, one a pass; sleeping between passes.
+#include <algorithm>
+#include <optional>
+
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/readers.h"
 #include "core/sjis.h"
 #include "core/stop.h"
+#include "platform/text_convert.h"
 
 namespace zephel::interaction {
 
@@ -26,6 +30,34 @@ int control_char(int vk) {
     case platform::vk::kBack: return 0x08;
     case platform::vk::kTab: return '\t';
     default: return 0;
+  }
+}
+
+// Bytes of the UTF-8 sequence at `at` (1 for a stray byte).
+std::size_t utf8_length(std::string_view s, std::size_t at) {
+  auto lead = static_cast<unsigned char>(s[at]);
+  std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return std::min(n, s.size() - at);
+}
+
+std::uint32_t code_point(std::string_view one) {
+  auto lead = static_cast<unsigned char>(one[0]);
+  if (one.size() == 1) return lead;
+  std::uint32_t cp = lead & (0x7Fu >> one.size());
+  for (std::size_t i = 1; i < one.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(one[i]) & 0x3Fu);
+  return cp;
+}
+
+void post_chars(Engine& e, const core::Message& base, const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    core::Message ch = base;
+    ch.kind = core::MessageKind::Char;
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t n = (core::is_sjis_lead(lead) && i + 1 < bytes.size()) ? 2 : 1;
+    ch.text = bytes.substr(i, n);
+    ch.key = lead;
+    i += n - 1;
+    e.messages.post(std::move(ch));
   }
 }
 
@@ -59,17 +91,21 @@ void post_event(Engine& e, const platform::Event& ev) {
       return;
     case Kind::Text: {
       if (ev.alt) return;
-      // One Char message per character, in the script's code page.
-      std::string bytes = e.platform.from_utf8(ev.text);
-      for (std::size_t i = 0; i < bytes.size(); ++i) {
-        core::Message ch = m;
-        ch.kind = core::MessageKind::Char;
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t n = (core::is_sjis_lead(lead) && i + 1 < bytes.size()) ? 2 : 1;
-        ch.text = bytes.substr(i, n);
-        ch.key = lead;
-        i += n - 1;
-        e.messages.post(std::move(ch));
+      // One Char message per character, in the script's code page; a
+      // character CP932 cannot hold becomes a ForeignChar message.
+      for (std::size_t at = 0; at < ev.text.size();) {
+        std::size_t n = utf8_length(ev.text, at);
+        std::string_view one = std::string_view(ev.text).substr(at, n);
+        at += n;
+        std::optional<std::string> bytes = platform::utf8_to_cp932_exact(one);
+        if (!bytes || bytes->empty()) {
+          core::Message bad = m;
+          bad.kind = core::MessageKind::ForeignChar;
+          bad.key = static_cast<int>(code_point(one));
+          e.messages.post(std::move(bad));
+          continue;
+        }
+        post_chars(e, m, *bytes);
       }
       return;
     }

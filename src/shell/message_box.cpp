@@ -113,6 +113,15 @@ bool question_box(Engine& e, std::string_view title, std::string_view text) {
   return panel::run(e, p) == kIdYes;
 }
 
+bool ok_cancel_box(Engine& e, std::string_view title, std::string_view text) {
+  echo(e, title, text);
+  if (!can_draw(e)) return false;
+  panel::Panel p = make_box(e, title, text, BoxIcon::None, {{kIdOk, "OK"}, {kIdCancel, "キャンセル"}});
+  p.default_button = kIdOk;
+  p.cancel_button = kIdCancel;
+  return panel::run(e, p) == kIdOk;
+}
+
 bool number_box(Engine& e, std::string_view title, std::int32_t& value) {
   if (!can_draw(e)) return false;
   panel::Panel p;

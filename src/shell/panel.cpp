@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "core/sjis.h"
 #include "core/stop.h"
 #include "shell/ui.h"
 
@@ -31,7 +32,7 @@ Geometry geometry(const Engine& e, const Panel& p) {
   g.outer = {std::max(0, (sw - ow) / 2), std::max(0, (sh - oh) / 2), ow, oh};
   g.title = {g.outer.x + 1, g.outer.y + 1, p.w, kTitleHeight};
   g.client = {g.outer.x + 1, g.outer.y + 1 + kTitleHeight, p.w, p.h};
-  g.close_box = {g.title.x + g.title.w - 18, g.title.y + 3, 15, 14};
+  if (p.close_box) g.close_box = {g.title.x + g.title.w - 18, g.title.y + 3, 15, 14};
   return g;
 }
 
@@ -96,6 +97,16 @@ void draw_slider(graphics::DibSurface& s, const platform::Rect& r, const Control
   if (focused) ui::frame(s, r, ui::kHighlight);
 }
 
+// Where the last character of CP932 text starts.
+std::size_t last_char_start(const std::string& t) {
+  std::size_t i = 0, last = 0;
+  while (i < t.size()) {
+    last = i;
+    i += (core::is_sjis_lead(static_cast<unsigned char>(t[i])) && i + 1 < t.size()) ? 2 : 1;
+  }
+  return last;
+}
+
 struct Loop {
   Engine& e;
   Panel& p;
@@ -147,9 +158,13 @@ struct Loop {
       case Kind::Edit: {
         ui::fill(*s, r, ui::kWhite);
         ui::frame(*s, r, focused ? ui::kHighlight : ui::kGrey);
-        ui::text_in_row(e, *s, r.x + 3, r.y, r.h, c.text, ink, r);
+        // Text wider than the field scrolls so that its end stays in view.
+        int tx = r.x + 3, tw = ui::text_width(e, c.text);
+        if (tw > r.w - 8) tx = r.x + r.w - 5 - tw;
+        platform::Rect inside{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+        ui::text_in_row(e, *s, tx, r.y, r.h, c.text, ink, inside);
         if (focused) {
-          int x = r.x + 3 + ui::text_width(e, c.text) + 1;
+          int x = tx + tw + 1;
           ui::vline(*s, x, r.y + 3, r.y + r.h - 4, ui::kText);
         }
         break;
@@ -178,7 +193,7 @@ struct Loop {
     ui::text_in_row(e, *s, g.title.x + 6, g.title.y, g.title.h, p.title, ui::kTitleText,
                     {g.title.x, g.title.y, g.title.w - 22, g.title.h});
     if (close_pressed) ui::fill(*s, g.close_box, ui::Rgb{200, 60, 60});
-    ui::cross(*s, g.close_box.x + 3, g.close_box.y + 2, ui::kTitleText);
+    if (p.close_box) ui::cross(*s, g.close_box.x + 3, g.close_box.y + 2, ui::kTitleText);
     ui::fill(*s, g.client, ui::kFace);
     for (std::size_t i = 0; i < p.controls.size(); ++i) draw_control(static_cast<int>(i));
     draw_open_list();
@@ -311,7 +326,7 @@ struct Loop {
         break;
       }
       case Kind::Edit:
-        if (k == kBack && !f->text.empty()) f->text.pop_back();
+        if (k == kBack && !f->text.empty()) f->text.resize(last_char_start(f->text));
         break;
       default:
         break;
@@ -320,7 +335,13 @@ struct Loop {
 
   void character(const core::Message& m) {
     Control* f = p.focus >= 0 ? &p.controls[static_cast<std::size_t>(p.focus)] : nullptr;
-    if (!f || f->kind != Kind::Edit || m.text.size() != 1) return;
+    if (!f || f->kind != Kind::Edit || m.text.empty()) return;
+    if (f->free_text) {
+      auto lead = static_cast<unsigned char>(m.text[0]);
+      if (lead >= 0x20 && lead != 0x7F && f->text.size() + m.text.size() <= f->max_bytes) f->text += m.text;
+      return;
+    }
+    if (m.text.size() != 1) return;
     char c = m.text[0];
     bool digit = c >= '0' && c <= '9';
     if ((digit || (c == '-' && f->text.empty())) && f->text.size() < 11) f->text.push_back(c);
@@ -337,6 +358,12 @@ struct Loop {
       case K::MouseMove: pointer_move(m.x, m.y); break;
       case K::KeyDown: key(m); break;
       case K::Char: character(m); break;
+      case K::ForeignChar:
+        if (p.focus >= 0 && p.controls[static_cast<std::size_t>(p.focus)].free_text) {
+          p.refused_char = static_cast<std::uint32_t>(m.key);
+          result = kRefusedChar;
+        }
+        break;
       case K::Close: cancel(); break;
       case K::Command:
         if (m.key < syscmd::kBarPress) deferred.push_back(m);  // bar events: the bar is disabled

@@ -4,6 +4,7 @@
 // running. Private to the shell folder.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,10 +29,16 @@ struct Control {
   bool enabled = true;
   std::vector<std::string> items;  // drop-down lists (CP932)
   BoxIcon icon = BoxIcon::None;
+  // Edit: any text up to max_bytes (CP932); else a signed number.
+  bool free_text = false;
+  std::size_t max_bytes = 11;
 };
 
 // Ends of a panel besides its buttons' ids.
 constexpr int kClosed = 0;  // the close box, Escape or Return without a button
+// A free-text field was typed a character CP932 cannot hold (the panel's
+// refused_char); the caller says so and may run the panel again.
+constexpr int kRefusedChar = 0x10000;
 
 struct Panel {
   std::string title;          // CP932
@@ -40,11 +47,13 @@ struct Panel {
   int default_button = 0;     // Return; 0: Return closes
   int cancel_button = 0;      // Escape and the close box; 0: they close
   int focus = -1;             // index of the control with the keyboard
+  bool close_box = true;      // false: a caption without the system menu
   // Called when a slider or the list changes (for dialogs that apply at once).
   std::function<void(Panel&)> on_change;
   // Headless input used up (or time run out) while the panel waits: this
   // answer, or -1 to end the run as any wait for the player does.
   int answer_when_input_used_up = -1;
+  std::uint32_t refused_char = 0;  // code point, when run ended kRefusedChar
 };
 
 Control* find(Panel& p, int id);

@@ -94,6 +94,11 @@ struct ShellState {
   std::vector<std::string> installed_faces;
   bool faces_listed = false;
 
+  // Programs started by `shell` and `winexec`, not yet collected after
+  // their end; and the command lines `winexec` was refused (told once).
+  std::vector<int> programs;
+  std::vector<std::string> refused_programs;
+
   // Lines of UI text drawn before (CP932 text and pixel height -> coverage).
   std::unordered_map<std::string, platform::CoverageBitmap> text_cache;
 };
@@ -164,6 +169,8 @@ void message_box(Engine& e, std::string_view title, std::string_view text,
 // A Yes/No question: true for yes. Headless: RETURN is yes, ESCAPE no; a
 // run whose input is used up while it asks ends as any wait for input does.
 bool question_box(Engine& e, std::string_view title, std::string_view text);
+// An OK/Cancel question: true for OK. Headless as question_box.
+bool ok_cancel_box(Engine& e, std::string_view title, std::string_view text);
 // A number typed in a small box (the debug marker's variable setter);
 // false when cancelled.
 bool number_box(Engine& e, std::string_view title, std::int32_t& value);

@@ -154,6 +154,11 @@ void on_cd_notify(Engine& e, const core::Message& m) {
   cd.fade_out_ms = fade;
 }
 
+void close_cd(Engine& e) {
+  stop_cd(e);
+  e.sound.cd.open = false;
+}
+
 void set_cd_enabled(Engine& e, bool on) {
   CdState& cd = e.sound.cd;
   if (on == cd.enabled) return;

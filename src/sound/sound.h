@@ -157,6 +157,9 @@ void play_music(Engine& e, std::string_view name, bool loop, bool has_loop_point
 void stop_music(Engine& e);
 void play_cd_track(Engine& e, int track, bool loop);
 void stop_cd(Engine& e);
+// Stops the CD (with its fade-out) and closes the drive; the next track
+// opens it again.
+void close_cd(Engine& e);
 void play_midi(Engine& e, std::string_view name, bool loop);
 void stop_midi(Engine& e);
 void play_loop_bgm(Engine& e, std::string_view intro, std::string_view loop);
