@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "testkit/testkit.h"
+#include "values/report_cases.h"
 
 namespace zephel {
 namespace {
@@ -196,13 +197,7 @@ TEST(EngineNumbers, VersionAndLabels) {
   });
 }
 
-struct ErrorCase {
-  const char* body;
-  const char* title;
-  const char* message;
-};
-
-const std::vector<ErrorCase> kErrors = {
+const std::vector<values_test::ReportCase> kErrors = {
     // regression rows: each was a trap or a silent wrong value
     {"div %1, 0", "０除算エラー", "０で除算しました。"},
     {"mov %2, 0 : div %1, %2", "０除算エラー", "０で除算しました。"},
@@ -234,13 +229,7 @@ const std::vector<ErrorCase> kErrors = {
 };
 
 TEST(ArithmeticErrors, EachMisuseGivesItsReport) {
-  for (const ErrorCase& c : kErrors) {
-    std::string script = std::string("*define\ngame\n*start\n") + c.body + "\nend\n*sub_1\nreturn\n";
-    auto r = testkit::run_script(script);
-    EXPECT_EQ(r.status, 2) << script;
-    EXPECT_NE(r.err.find(std::string(c.title) + "\n" + c.message + "\n\n"), std::string::npos)
-        << script << "\n--- got:\n" << r.err;
-  }
+  values_test::expect_reports(kErrors, "*sub_1\nreturn\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testkit/testkit.h"
+#include "values/report_cases.h"
 
 namespace zephel {
 namespace {
@@ -163,13 +164,7 @@ TEST(Tags, GettagOutsideATagRoutine) {
   });
 }
 
-struct ErrorCase {
-  const char* body;
-  const char* title;
-  const char* message;
-};
-
-const std::vector<ErrorCase> kErrors = {
+const std::vector<values_test::ReportCase> kErrors = {
     {"itoa %1, 2", "構文エラー", "itoaの第一引数は文字変数です。"},
     {"itoa2 %1, 2", "構文エラー", "itoaの第一引数は文字変数です。"},
     {"itoa2 $4096, 2", "エラー", "文字列変数番号が範囲外です。"},
@@ -190,13 +185,7 @@ const std::vector<ErrorCase> kErrors = {
 };
 
 TEST(StringErrors, EachMisuseGivesItsReport) {
-  for (const ErrorCase& c : kErrors) {
-    std::string script = std::string("*define\ngame\n*start\n") + c.body + "\nend\n";
-    auto r = testkit::run_script(script);
-    EXPECT_EQ(r.status, 2) << script;
-    EXPECT_NE(r.err.find(std::string(c.title) + "\n" + c.message + "\n\n"), std::string::npos)
-        << script << "\n--- got:\n" << r.err;
-  }
+  values_test::expect_reports(kErrors);
 }
 
 }  // namespace
