@@ -1,12 +1,13 @@
 // The interpreter spine: loading and label-indexing a large script (as a
 // ratio to reading the same bytes from disk), and the dispatch rate of a
-// straight run of cheap built-in commands.
+// straight run of cheap built-in commands (and of a mix of data commands).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -102,13 +103,21 @@ void BM_LoadAndIndexScript(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndIndexScript)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A straight run of `debuglog 0` lines, then `end`: commands per second
-// through the run loop, the dispatcher and the integer reader.
+// The data commands of the mix: a random pick and a slice of a string, as
+// games run them in their loops, between plain arithmetic.
+const char* const kDataMix[] = {"rnd2 %1,1,6", "mid $1,\"abcdef\",%1,2", "add %2,%1", "inc %3"};
+
+// A straight run of `debuglog 0` lines (or, with `data`, of the data mix),
+// then `end`: commands per second through the run loop, the dispatcher and
+// the argument readers.
 void BM_DispatchBuiltins(benchmark::State& state) {
   const int commands = static_cast<int>(state.range(0));
   GameDir game;
   std::string script = "*define\ngame\n*start\n";
-  for (int i = 0; i < commands; ++i) script += state.range(1) ? "debuglog 0:" : "debuglog 0\n";
+  for (int i = 0; i < commands; ++i) {
+    script += state.range(2) ? kDataMix[i % std::size(kDataMix)] : "debuglog 0";
+    script += state.range(1) ? ":" : "\n";
+  }
   script += "\nend\n";
   game.write("0.txt", script);
   auto platform = headless();
@@ -135,9 +144,10 @@ void BM_DispatchBuiltins(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * commands), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DispatchBuiltins)
-    ->Args({1000000, 0})
-    ->Args({1000000, 1})
-    ->ArgNames({"commands", "one_line"})
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 1, 0})
+    ->Args({1000000, 0, 1})
+    ->ArgNames({"commands", "one_line", "data"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

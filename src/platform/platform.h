@@ -63,6 +63,12 @@ enum class WaitFor { Time, Input };
 
 enum class SleepResult { Slept, InputExhausted, TimeLimit };
 
+// A moment of the local calendar, as the date and time commands read it.
+struct LocalTime {
+  int year = 2000, month = 1, day = 1;    // month 1-12, day 1-31
+  int hour = 0, minute = 0, second = 0;   // 0-23, 0-59, 0-60
+};
+
 struct WindowSpec {
   int width = 640, height = 480;  // the game picture
   int scale = 1;
@@ -78,6 +84,14 @@ class Platform {
   // ---- time
   virtual std::uint32_t ticks_ms() = 0;  // wraps like the Windows timer
   virtual SleepResult sleep_ms(std::uint32_t ms, WaitFor why) = 0;
+  // The seed of the script's random generator: the milliseconds since the
+  // system started (wrapping). Headless: ZEPHEL_HEADLESS_SEED when set,
+  // else the virtual clock, so that runs repeat exactly.
+  virtual std::uint32_t random_seed() = 0;
+  // The local date and time. Headless: a fixed moment
+  // (ZEPHEL_HEADLESS_DATE, default 2000-01-01 00:00:00) advanced by the
+  // virtual time of the run, so that runs repeat exactly.
+  virtual LocalTime local_time() = 0;
 
   // ---- window
   virtual bool open_window(const WindowSpec& desc) = 0;

@@ -5,7 +5,8 @@ namespace zephel::values {
 // Before every script load: the local variables are cleared (the globals
 // are loaded from the global save afterwards), the aliases and arrays go
 // (the define block declares them again) and the global boundary is the
-// default again until the new script's header says otherwise. Limits and
+// default again until the new script's header says otherwise. The random
+// generator is seeded again, as at start-up. Limits and
 // the global-save flag are kept: the define block sets them again.
 void init(Engine& e) {
   VariableState& v = e.vars;
@@ -19,7 +20,12 @@ void init(Engine& e) {
   v.arrays.clear();
   v.array_index.clear();
   v.array_elements = 0;
+  seed_random(e);
 }
+
+void seed_random(Engine& e) { e.vars.random.state = e.platform.random_seed(); }
+
+std::int32_t next_random(Engine& e) { return e.vars.random.next(); }
 
 // The run cycle's reset clears the local variables and closes the CSV file
 // (its records written, so nothing is lost).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "values/data_files.h"
+#include "values/random.h"
 
 namespace zephel {
 struct Engine;
@@ -81,6 +82,9 @@ struct VariableState {
   std::vector<std::pair<std::string, std::int32_t>> num_aliases;
   std::vector<std::pair<std::string, std::string>> str_aliases;
   NameIndex num_alias_index, str_alias_index;
+
+  // Lives for the whole process; only seeding sets it again.
+  RandomGenerator random;
 };
 
 // ---- aliases
@@ -107,6 +111,12 @@ void clamp_limited_variables(Engine& e);
 void clear_locals(Engine& e);
 // Clears the global variables (from the global boundary up).
 void clear_globals(Engine& e);
+
+// ---- numbers in text
+// The leading decimal number of a text, as the data commands read one:
+// optional white space and sign, then digits; none gives 0. A number
+// beyond the 32-bit range saturates at its end.
+std::int32_t leading_int(std::string_view text);
 
 // ---- arrays
 // After `?` has been stepped over: the array number and the subscripts.

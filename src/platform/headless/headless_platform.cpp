@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <set>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/input_script.h"
 #include "platform/platform.h"
@@ -20,9 +22,9 @@ namespace {
 class HeadlessPlatform final : public Platform {
  public:
   HeadlessPlatform(const HeadlessOptions& options, std::vector<ScriptedEvent> events,
-                   std::uint64_t clock_start)
+                   std::uint64_t clock_start, std::optional<std::uint32_t> seed, LocalTime date)
       : options_(options), pending_(events.begin(), events.end()), start_(clock_start),
-        now_us_(clock_start * 1000) {
+        now_us_(clock_start * 1000), seed_(seed), date_(date) {
     for (ScriptedEvent& s : pending_) s.due_ms += start_;
   }
   ~HeadlessPlatform() override { write_held_frame(); }
@@ -30,6 +32,8 @@ class HeadlessPlatform final : public Platform {
   bool headless() const override { return true; }
 
   std::uint32_t ticks_ms() override { return static_cast<std::uint32_t>(now_ms()); }
+  std::uint32_t random_seed() override { return seed_ ? *seed_ : ticks_ms(); }
+  LocalTime local_time() override { return advance_local_time(date_, now_ms() - start_); }
 
   SleepResult sleep_ms(std::uint32_t ms, WaitFor why) override {
     if (why == WaitFor::Input && pending_.empty() && ready_.empty()) {
@@ -208,6 +212,8 @@ class HeadlessPlatform final : public Platform {
   std::deque<Event> ready_;            // due, not yet taken
   std::uint64_t start_ = 0;            // the clock's first value, ms
   std::uint64_t now_us_ = 0;           // the clock, in microseconds
+  std::optional<std::uint32_t> seed_;  // ZEPHEL_HEADLESS_SEED
+  LocalTime date_;                     // the local time at the clock's start
   int width_ = 640, height_ = 480;
   int px_ = 0, py_ = 0;
   bool fullscreen_ = false;
@@ -224,15 +230,34 @@ class HeadlessPlatform final : public Platform {
   std::string shown_;
 };
 
-// ZEPHEL_HEADLESS_CLOCK_START=N starts the virtual clock at N (0 to
-// 4294967295), so a test can run a game across the 32-bit wrap of the
-// millisecond timer. Input times and --max-ms count from there.
-std::uint64_t clock_start() {
-  const char* v = std::getenv("ZEPHEL_HEADLESS_CLOCK_START");
-  if (!v) return 0;
+// A whole number 0 to 4294967295 from the environment; nothing when the
+// variable is not set, and a line on standard error when it is no such
+// number.
+std::optional<std::uint32_t> env_u32(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
   std::uint32_t n = 0;
   auto r = std::from_chars(v, v + std::strlen(v), n);
-  return r.ec == std::errc() && *r.ptr == '\0' ? n : 0;
+  if (r.ec == std::errc() && *r.ptr == '\0' && r.ptr != v) return n;
+  std::fprintf(stderr, "zephel: %s=%s is not a number from 0 to 4294967295; ignored\n", name, v);
+  return std::nullopt;
+}
+
+// ZEPHEL_HEADLESS_CLOCK_START=N starts the virtual clock at N, so a test can
+// run a game across the 32-bit wrap of the millisecond timer. Input times
+// and --max-ms count from there.
+std::uint64_t clock_start() { return env_u32("ZEPHEL_HEADLESS_CLOCK_START").value_or(0); }
+
+// ZEPHEL_HEADLESS_DATE=YYYY-MM-DD[ HH:MM:SS] is the local time when the
+// virtual clock starts; "now" takes the real local time instead.
+LocalTime headless_date() {
+  LocalTime t;
+  const char* v = std::getenv("ZEPHEL_HEADLESS_DATE");
+  if (!v) return t;
+  if (std::string_view(v) == "now") return system_local_time();
+  if (!parse_local_time(v, t))
+    std::fprintf(stderr, "zephel: ZEPHEL_HEADLESS_DATE=%s is not YYYY-MM-DD HH:MM:SS; ignored\n", v);
+  return t;
 }
 
 }  // namespace
@@ -251,7 +276,8 @@ std::unique_ptr<Platform> make_headless(const HeadlessOptions& options, std::str
     error = "cannot create frame directory " + options.dump_frames_dir;
     return nullptr;
   }
-  return std::make_unique<HeadlessPlatform>(options, std::move(events), clock_start());
+  return std::make_unique<HeadlessPlatform>(options, std::move(events), clock_start(),
+                                            env_u32("ZEPHEL_HEADLESS_SEED"), headless_date());
 }
 
 }  // namespace zephel::platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/sdl2/debug_window.h"
 #include "platform/sdl2/sdl_keys.h"
@@ -36,6 +37,10 @@ class SdlPlatform final : public Platform {
   // ---- time
 
   std::uint32_t ticks_ms() override { return SDL_GetTicks(); }
+  // SDL's ticks count from the program's start, which would give nearly
+  // the same seed every run.
+  std::uint32_t random_seed() override { return system_uptime_ms(); }
+  LocalTime local_time() override { return system_local_time(); }
   SleepResult sleep_ms(std::uint32_t ms, WaitFor) override {
     debug_.refresh();
     SDL_Delay(ms);

@@ -1,0 +1,55 @@
+// The variable arguments of the data commands (private to this folder).
+// Each reports its command's own message, under the title given, when the
+// argument does not begin with the kind of variable asked for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/engine.h"
+#include "core/error.h"
+#include "core/readers.h"
+
+namespace zephel::values {
+
+// `%n`, the number an integer term.
+inline std::int32_t& int_target(Engine& e, const char* message, const char* title = "構文エラー") {
+  core::skip_blanks(e);
+  if (e.script.here() != '%') core::report_error(e, title, message);
+  ++e.script.cursor;
+  return e.vars.num[static_cast<std::size_t>(read_num_var_number(e))];
+}
+
+// `%n`, the number a whole integer expression (the clock commands).
+inline std::int32_t& int_target_expr(Engine& e, const char* message,
+                                     const char* title = "構文エラー") {
+  core::skip_blanks(e);
+  if (e.script.here() != '%') core::report_error(e, title, message);
+  ++e.script.cursor;
+  return e.vars.num[static_cast<std::size_t>(checked_num_index(e, core::read_int_arg(e)))];
+}
+
+// `$n`, the number an integer term.
+inline std::string& str_target(Engine& e, const char* message, const char* title = "構文エラー") {
+  core::skip_blanks(e);
+  if (e.script.here() != '$') core::report_error(e, title, message);
+  ++e.script.cursor;
+  return e.vars.str[static_cast<std::size_t>(read_str_var_number(e))];
+}
+
+// The low 32 bits of a result, as the games' 32-bit arithmetic keeps them.
+inline std::int32_t wrap(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+// `%n, value`: %n := op(%n, value), then the clamp of the limited variables.
+template <typename Op>
+void update_int(Engine& e, const char* message, Op op) {
+  std::int32_t& target = int_target(e, message);
+  core::expect_comma(e);
+  std::int32_t v = core::read_int_arg(e);
+  target = op(target, v);
+  clamp_limited_variables(e);
+}
+
+}  // namespace zephel::values
