@@ -5,6 +5,7 @@
 #include "fuzz_common.h"
 #include "values/csv.h"
 #include "values/ini.h"
+#include "values/number_text.h"
 
 using namespace zephel;
 
@@ -27,11 +28,11 @@ void read_csv(std::string_view data) {
     FUZZ_CHECK(ok == (field.size() <= values::kMaxCsvField));
     if (number) {
       for (char c : field) FUZZ_CHECK(c != ' ' && c != '\t' && c != '\r' && c != ',' && c != '\n');
-      values::leading_number(field);
+      values::leading_int(field);
     }
     if (!ok) break;  // the command reports here
   }
-  values::leading_number(data);
+  values::leading_int(data);
 }
 
 // A section name and a key on the first two lines, the INI text after.

@@ -68,19 +68,6 @@ void read_sizes(Engine& e, shell::TextInputRequest& rq) {
   }
 }
 
-// The leading decimal number, saturated to 32 bits rather than wrapping.
-std::int32_t leading_number(std::string_view t) {
-  std::size_t i = 0;
-  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-  bool negative = i < t.size() && t[i] == '-';
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-  std::int64_t v = 0;
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) v = std::min(kLimit, v * 10 + (t[i] - '0'));
-  if (negative) v = -v;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
 
 }  // namespace
 
@@ -139,7 +126,7 @@ void cmd_inputnum(Engine& e) {
   rq.prompt = core::read_string_arg(e);
   rq.max_length = -1;
   read_sizes(e, rq);
-  e.vars.num[n] = leading_number(shell::text_input_dialog(e, rq));
+  e.vars.num[n] = values::leading_int(shell::text_input_dialog(e, rq));
 }
 
 // textfield $n, x1, y1, x2, y2, font width, font height, full-width flag

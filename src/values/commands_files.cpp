@@ -161,7 +161,7 @@ void cmd_csvread(Engine& e) {
     if (c == '$')
       str_var(e, n) = field;
     else
-      num_var(e, n) = values::leading_number(field);
+      num_var(e, n) = values::leading_int(field);
     if (!core::comma_follows(e)) break;
     ++e.script.cursor;
   }

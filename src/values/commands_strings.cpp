@@ -235,25 +235,4 @@ void cmd_gettag(Engine& e) {
   tag.finish();
 }
 
-// ---- the leading number of a text (shared with the other data commands)
-
-namespace values {
-
-std::int32_t leading_int(std::string_view text) {
-  std::size_t p = 0;
-  while (p < text.size() && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r'))) ++p;
-  bool negative = p < text.size() && text[p] == '-';
-  if (p < text.size() && (text[p] == '-' || text[p] == '+')) ++p;
-  // Counted in 64 bits and held just past the 32-bit range, so any number
-  // of digits saturates instead of overflowing.
-  constexpr std::int64_t kCap = std::int64_t{1} << 31;
-  std::int64_t v = 0;
-  for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
-    v = std::min(kCap, v * 10 + (text[p] - '0'));
-  if (negative) return static_cast<std::int32_t>(-v);
-  return static_cast<std::int32_t>(std::min(v, kCap - 1));
-}
-
-}  // namespace values
-
 }  // namespace zephel

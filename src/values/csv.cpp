@@ -34,21 +34,4 @@ bool read_csv_field(CsvReader& r, FieldKind kind, std::string& out) {
   }
 }
 
-std::int32_t leading_number(std::string_view s) {
-  std::size_t i = 0;
-  // The blanks of the C library's number reading: space and \t \n \v \f \r.
-  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  // Counted as a negative magnitude so that -2147483648 itself fits.
-  std::int64_t value = 0;
-  constexpr std::int64_t kLimit = std::int64_t{1} << 31;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = value * 10 + (s[i] - '0');
-    if (value > kLimit) value = kLimit;
-  }
-  if (negative) return static_cast<std::int32_t>(-value);
-  return static_cast<std::int32_t>(value >= kLimit ? kLimit - 1 : value);
-}
-
 }  // namespace zephel::values

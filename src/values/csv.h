@@ -29,9 +29,5 @@ enum class FieldKind { Text, Number };
 // what was kept so far).
 bool read_csv_field(CsvReader& r, FieldKind kind, std::string& out);
 
-// The leading decimal number of a string: blanks, an optional sign, then
-// digits; none gives 0. Saturates at the ends of the 32-bit range instead
-// of overflowing.
-std::int32_t leading_number(std::string_view s);
 
 }  // namespace zephel::values

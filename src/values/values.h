@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "values/data_files.h"
+#include "values/number_text.h"
 #include "values/random.h"
 
 namespace zephel {
@@ -111,12 +112,6 @@ void clamp_limited_variables(Engine& e);
 void clear_locals(Engine& e);
 // Clears the global variables (from the global boundary up).
 void clear_globals(Engine& e);
-
-// ---- numbers in text
-// The leading decimal number of a text, as the data commands read one:
-// optional white space and sign, then digits; none gives 0. A number
-// beyond the 32-bit range saturates at its end.
-std::int32_t leading_int(std::string_view text);
 
 // ---- arrays
 // After `?` has been stepped over: the array number and the subscripts.
