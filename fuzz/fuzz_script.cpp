@@ -26,8 +26,10 @@ using namespace zephel;
 namespace {
 
 // Virtual time of one run. Work advances the clock, so every run ends; a
-// short limit keeps loops without a wait cheap.
+// short limit keeps loops without a wait cheap. Waits for input are passed
+// by clicks, so a run goes on past its first click wait.
 constexpr std::uint32_t kRunMs = 50;
+constexpr std::uint32_t kClickMs = 5;
 
 // The folder of this process, removed when the fuzzer exits.
 struct GameDir {
@@ -55,6 +57,7 @@ void write_game(std::string_view script) {
 std::unique_ptr<platform::Platform> headless() {
   platform::HeadlessOptions h;
   h.max_ms = kRunMs;
+  h.auto_click_ms = kClickMs;
   std::string error;
   auto p = platform::make_headless(h, error);
   FUZZ_CHECK(p);
@@ -66,6 +69,7 @@ core::Options options() {
   o.game_dir = game_dir().string();
   o.headless = true;
   o.max_ms = kRunMs;
+  o.auto_click_ms = kClickMs;
   return o;
 }
 
