@@ -139,6 +139,29 @@ std::vector<std::string> wav_seeds() {
   };
 }
 
+// ---- Scripts: a define block, labels, conditions, expressions, text lines
+// (ASCII and Shift-JIS), user commands and loops.
+std::vector<std::string> script_seeds() {
+  // "こんにちは" and "【選択】" in Shift-JIS. Text is shown at once, so a
+  // short run gets past it.
+  const std::string hello = "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd";
+  const std::string choice = "\x81\x79\x91\x49\x91\xf0\x81\x7a";
+  return {
+      ";mode800,value500\n*define\ncaption \"seed\"\nnumalias count,10\nstralias pic,\"bg.bmp\"\n"
+      "defsub greet\ngame\n*start\nmov %count,3:greet 5\nend\n*greet\ngetparam %1\nreturn\n",
+      "*define\ngame\n*start\n*loop mov %1,%1+1\nif %1<3 goto *loop\n"
+      "notif %1==3 mov $2,\"no\":goto *done\nif %1>=3 && $2!=\"x\" inc %4\n*done\nend\n",
+      "*define\ndim ?1[3][4]\ngame\n*start\nmov ?1[1][2],(7+%3*2)/3 mod 5\n"
+      "mov %5,-?1[1][2]:add %5,%5:sub %5,1\nfor %6=1 to 5 step 2\nnext\nend\n",
+      "*define\ngame\n*start\ntextspeed 0\n" + hello + " first line.@\n" + hello + "second\\\n"
+      "setwindow 8,16,20,3,24,24,0,4,10,1,1,#ffffff,0,0,639,479\ntextspeed 0\n" + hello + "@" + hello + "\nend\n",
+      "*define\ngame\n*start\ntextspeed 0\n" + hello + "@\n" + choice + "\\\n"
+      "select \"" + hello + "\",*a,\"b\",*b\n*a\n*b\nend\n",
+      "*define\npretextgosub *pre\nzenkakko\ngame\n*start\ntextspeed 0\n[name]text@\n" + choice + "more@\nend\n"
+      "*pre\nreturn\n",
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,5 +187,7 @@ int main(int argc, char** argv) {
   for (const std::string& w : wav_seeds()) put(dir, "wav", n++, w);
   put(dir, "csv_ini", 0, "\x05name,12\r\nb, -7 ,\x82\xa0\x82\xa2\nlast");
   put(dir, "csv_ini", 1, "Main\nkey\n; comment\r\n[main]\r\n Key = \"value\" \r\n[other]\nkey=2\n");
+  n = 0;
+  for (const std::string& script : script_seeds()) put(dir, "script", n++, script);
   return 0;
 }

@@ -33,6 +33,7 @@ struct Bmp {
   std::vector<std::uint32_t> masks;    // behind a 40-byte header
   std::string rows;                    // the pixel bytes as stored
   std::uint32_t gap = 0;               // bytes between the table and the rows
+  std::uint32_t file_size = 0;         // in the file header; 0: the real size
 };
 
 Bmp bmp(int width, int height, int bits, std::uint32_t compression = 0) {
@@ -57,7 +58,7 @@ std::string build(const Bmp& b) {
   for (std::uint32_t c : b.palette) core::put_u32le(info, c);
   info.append(b.gap, '\x7F');
   std::string out = "BM";
-  core::put_u32le(out, static_cast<std::uint32_t>(14 + info.size() + b.rows.size()));
+  core::put_u32le(out, b.file_size ? b.file_size : static_cast<std::uint32_t>(14 + info.size() + b.rows.size()));
   core::put_u32le(out, 0);
   core::put_u32le(out, static_cast<std::uint32_t>(14 + info.size()));
   return out + info + b.rows;
@@ -178,6 +179,49 @@ TEST(Bmp, HeaderFormsTruncationAndCompression) {
   EXPECT_FALSE(s.valid());
   // fuzz: a 54-byte header asking for 200 MB is refused under a smaller cap.
   EXPECT_FALSE(decode::decode_bmp(build(bmp(8205, 8461, 24)), s, std::size_t{16} << 20));
+}
+
+// fuzz: a header of a few bytes claiming a huge picture made it whole and
+// blank. Uncompressed rows take their full size, so rows that not even the
+// header's file size has room for were never in the file: the picture is
+// the rows there are. A file cut short after its header keeps its size.
+TEST(Bmp, RowsThatCannotBeInTheFileAreNotMade) {
+  struct Case {
+    int width, height, bits;
+    std::size_t row_bytes;    // pixel bytes in the file
+    std::uint32_t file_size;  // in the header; 0: the real size
+    int rows;                 // height of the picture, 0: refused
+  };
+  const Case cases[] = {
+      {2000, 2000, 24, 6, 0, 1},          // claims 12 MB, holds part of one row
+      {2000, -2000, 24, 6, 0, 1},         // the same, top row first
+      {4000, 1000, 1, 1000, 0, 2},        // 500 bytes a row: two rows, the second complete
+      {3, 4, 24, 48, 0, 4},               // the whole file
+      {3, 4, 24, 47, 0, 4},               // the top row nearly all there
+      {3, 4, 24, 48, 20, 4},              // a whole file with a wrong file size
+      {2000, 2000, 24, 0, 0, 0},          // no pixel bytes at all
+      {3, 4, 8, 0, 0, 0},
+      {3, 4, 24, 12, 54 + 48, 4},         // cut short: the header has room for every row
+      {2000, 2000, 24, 6, 54 + 11999999, 1},  // ...but not for the last byte
+  };
+  for (const Case& c : cases) {
+    Bmp b = bmp(c.width, c.height, c.bits);
+    b.rows = std::string(c.row_bytes, '\x11');
+    b.file_size = c.file_size;
+    DibSurface s;
+    EXPECT_EQ(decode::decode_bmp(build(b), s), c.rows > 0) << c.width << "x" << c.height << " " << c.row_bytes;
+    if (c.rows == 0) continue;
+    EXPECT_EQ(s.width, c.width);
+    EXPECT_EQ(s.height, c.rows);
+  }
+  // A top-down file keeps its first row on top.
+  Bmp top = bmp(1, -3, 24);
+  top.rows = bytes_of({1, 2, 3, 0, 4, 5, 6, 0});
+  DibSurface s;
+  ASSERT_TRUE(decode::decode_bmp(build(top), s));
+  ASSERT_EQ(s.height, 2);
+  EXPECT_EQ(px(s, 0, 0), 0x030201u);
+  EXPECT_EQ(px(s, 0, 1), 0x060504u);
 }
 
 // ---------------------------------------------------------------- SPB

@@ -14,6 +14,7 @@ namespace {
 constexpr std::uint32_t kRgb = 0, kBitfields = 3, kAlphaBitfields = 6;
 
 struct Header {
+  std::uint32_t file_size = 0;  // as the file header gives it
   std::uint32_t pixel_offset = 0;
   std::uint32_t info_size = 0;
   std::int32_t width = 0, height = 0;
@@ -26,7 +27,7 @@ struct Header {
 bool read_header(core::ByteReader& r, Header& h) {
   std::uint16_t magic = 0, planes = 0;
   std::uint32_t skip32 = 0;
-  if (!r.u16le(magic) || magic != 0x4D42 || !r.u32le(skip32) || !r.u32le(skip32) || !r.u32le(h.pixel_offset))
+  if (!r.u16le(magic) || magic != 0x4D42 || !r.u32le(h.file_size) || !r.u32le(skip32) || !r.u32le(h.pixel_offset))
     return false;
   if (!r.u32le(h.info_size)) return false;
   if (h.info_size == 12) {
@@ -130,25 +131,37 @@ bool decode_bmp(std::string_view bytes, DibSurface& out, std::size_t max_bytes) 
   // align their rows) is honoured when it lies inside the file.
   if (h.pixel_offset > pixels_at && h.pixel_offset < bytes.size()) pixels_at = h.pixel_offset;
 
-  if (!out.create(width, height, bits == 8 ? 8 : 24)) return false;
-  if (bits == 8) std::memcpy(out.palette.data(), table.data(), table.size());
   const bool masked = h.compression == kBitfields || h.compression == kAlphaBitfields;
   const bool plain = h.compression == kRgb || ((bits == 16 || bits == 32) && masked);
+  const std::size_t src_stride = static_cast<std::size_t>(dib_stride(width, bits));
+  const std::size_t avail = pixels_at < bytes.size() ? bytes.size() - pixels_at : 0;
+  // Uncompressed rows take their full size in the file. A file cut short
+  // keeps its size, the missing rows blank, when its header's file size has
+  // room for them; when even the header's own size cannot hold them, the
+  // rows were never in the file and the picture is the rows that are there
+  // (the last one may be partly there). So a header of a few bytes cannot
+  // make a huge blank picture, and a whole file decodes as it is.
+  int rows = height;
+  const std::uint64_t needed = std::uint64_t{src_stride} * static_cast<std::uint64_t>(height);
+  const std::uint64_t declared = h.file_size > pixels_at ? h.file_size - pixels_at : 0;
+  if (plain && avail < needed && declared < needed)
+    rows = static_cast<int>((avail + src_stride - 1) / src_stride);
+
+  if (!out.create(width, rows, bits == 8 ? 8 : 24)) return false;
+  if (bits == 8) std::memcpy(out.palette.data(), table.data(), table.size());
   if (!plain) return true;  // RLE: the right size, blank pixels
 
   Channel ch[3] = {Channel(0x00FF0000), Channel(0x0000FF00), Channel(0x000000FF)};
   if (bits == 16) ch[0] = Channel(0x7C00), ch[1] = Channel(0x03E0), ch[2] = Channel(0x001F);
   if (h.compression != kRgb) ch[0] = Channel(h.masks[0]), ch[1] = Channel(h.masks[1]), ch[2] = Channel(h.masks[2]);
 
-  const std::size_t src_stride = static_cast<std::size_t>(dib_stride(width, bits));
-  const std::size_t avail = pixels_at < bytes.size() ? bytes.size() - pixels_at : 0;
   const auto* src = reinterpret_cast<const std::uint8_t*>(bytes.data()) + pixels_at;
   std::vector<std::uint8_t> padded;
-  for (int i = 0; i < height; ++i) {
+  for (int i = 0; i < rows; ++i) {
     // Memory row i of the file; a negative height stores the top row first.
     const std::size_t from = static_cast<std::size_t>(i) * src_stride;
-    if (from >= avail) break;  // a truncated file leaves the rest blank
-    std::uint8_t* dst = out.bits.data() + static_cast<std::size_t>(top_down ? height - 1 - i : i) * out.stride;
+    if (from >= avail) break;  // a file cut short leaves the rest blank
+    std::uint8_t* dst = out.bits.data() + static_cast<std::size_t>(top_down ? rows - 1 - i : i) * out.stride;
     const std::uint8_t* row = src + from;
     if (avail - from < src_stride) {
       padded.assign(src_stride, 0);
