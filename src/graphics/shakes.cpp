@@ -37,28 +37,36 @@ void shifted_copy(DibSurface& dst, const DibSurface& src, int dx, int dy) {
 
 void zoom_brighten(DibSurface& dst, const DibSurface& src, int x, int y, int w, int h, int add) {
   const int dw = dst.width, dh = dst.height;
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0 || dw <= 0) return;
   std::uint8_t lift[256];
   for (int b = 0; b < 256; ++b) lift[b] = static_cast<std::uint8_t>(std::min(b + add, 255));
-  std::vector<int> column(static_cast<std::size_t>(dw));
+  // The source columns [x0, x1] the row needs, lifted once a row into `span`
+  // (one spare byte, so every pixel moves as one 4-byte word).
+  const int x0 = std::clamp(x, 0, src.width - 1);
+  const int x1 = std::clamp(x + static_cast<int>(std::int64_t{dw - 1} * w / dw), 0, src.width - 1);
+  std::vector<std::uint32_t> from(static_cast<std::size_t>(dw));
   for (int i = 0; i < dw; ++i)
-    column[static_cast<std::size_t>(i)] = std::clamp(x + static_cast<int>(std::int64_t{i} * w / dw), 0, src.width - 1);
+    from[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(
+        (std::clamp(x + static_cast<int>(std::int64_t{i} * w / dw), 0, src.width - 1) - x0) * 3);
+  std::vector<std::uint8_t> span(static_cast<std::size_t>(x1 - x0 + 1) * 3 + 1);
+  const std::size_t row_bytes = static_cast<std::size_t>(dw) * 3;
   int last_sy = -1;
-  std::uint8_t* last = nullptr;
+  const std::uint8_t* last = nullptr;
   for (int j = 0; j < dh; ++j) {
     const int sy = std::clamp(y + static_cast<int>(std::int64_t{j} * h / dh), 0, src.height - 1);
     std::uint8_t* d = dst.row(j);
-    if (sy == last_sy && last) {  // a repeated source row: copy the finished row
-      std::memcpy(d, last, static_cast<std::size_t>(dw) * 3);
+    if (sy == last_sy) {  // a repeated source row: copy the finished row
+      std::memcpy(d, last, row_bytes);
       continue;
     }
-    const std::uint8_t* s = src.row(sy);
-    for (int i = 0; i < dw; ++i) {
-      const std::uint8_t* p = s + column[static_cast<std::size_t>(i)] * 3;
-      d[i * 3] = lift[p[0]];
-      d[i * 3 + 1] = lift[p[1]];
-      d[i * 3 + 2] = lift[p[2]];
+    const std::uint8_t* s = src.row(sy) + x0 * 3;
+    for (std::size_t b = 0; b + 1 < span.size(); ++b) span[b] = lift[s[b]];
+    for (int i = 0; i + 1 < dw; ++i) {  // the spare byte is overwritten by the next pixel
+      std::uint32_t word;
+      std::memcpy(&word, span.data() + from[static_cast<std::size_t>(i)], 4);
+      std::memcpy(d + i * 3, &word, 4);
     }
+    std::memcpy(d + (dw - 1) * 3, span.data() + from[static_cast<std::size_t>(dw - 1)], 3);
     last_sy = sy;
     last = d;
   }
