@@ -106,6 +106,22 @@ TEST(Shakes, SwingsMoveThePictureFrameByFrame) {
   }
 }
 
+// The shakes take no window messages: a click or the skip key held while
+// they run neither ends nor shortens them.
+TEST(Shakes, ClicksAndSkipDoNotCutThem) {
+  for (const char* input : {"wait 50\nclick 10 10\n", "hold CTRL\n"}) {
+    for (const char* command : {"quakex 2,640", "quake 5,1000"}) {
+      testkit::TempDir d;
+      d.write("p.bmp", screen_test::bmp(kW, kH, pattern));
+      screen_test::write_game(d, "effectskip 1", std::string("bg \"p.bmp\",1\nresettimer\n") + command + "\ngettimer %1");
+      auto r = screen_test::run_game(d, input);
+      ASSERT_EQ(r.status, 0) << command << r.err;
+      EXPECT_TRUE(took(r.engine->vars.num[1], command[5] == 'x' ? 640 : 1000)) << command << " " << input;
+      if (command[5] == 'x') check_frames(r, swing(2, false), 20, std::string(command) + " " + input);
+    }
+  }
+}
+
 TEST(Shakes, QuakeDrawsTwoRandomNumbersAStep) {
   setenv("ZEPHEL_HEADLESS_SEED", "12345", 1);
   testkit::TempDir d;
