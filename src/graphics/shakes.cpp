@@ -3,7 +3,9 @@
 #include "graphics/shakes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/engine.h"
 #include "graphics/effect_kernels.h"
@@ -96,7 +98,9 @@ void show_still(Engine& e) {
   present(e);
 }
 
-std::uint32_t clamp_ms(std::int64_t ms) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, INT32_MAX)); }
+std::uint32_t clamp_ms(std::int64_t ms) {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, INT32_MAX));
+}
 
 // Offsets beyond the screen show only black; capping the amplitude keeps
 // a huge one from running billions of frames.

@@ -3,6 +3,7 @@
 // clock, and the display surface unchanged afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -113,7 +114,8 @@ TEST(Shakes, ClicksAndSkipDoNotCutThem) {
     for (const char* command : {"quakex 2,640", "quake 5,1000"}) {
       testkit::TempDir d;
       d.write("p.bmp", screen_test::bmp(kW, kH, pattern));
-      screen_test::write_game(d, "effectskip 1", std::string("bg \"p.bmp\",1\nresettimer\n") + command + "\ngettimer %1");
+      screen_test::write_game(d, "effectskip 1",
+                              std::string("bg \"p.bmp\",1\nresettimer\n") + command + "\ngettimer %1");
       auto r = screen_test::run_game(d, input);
       ASSERT_EQ(r.status, 0) << command << r.err;
       EXPECT_TRUE(took(r.engine->vars.num[1], command[5] == 'x' ? 640 : 1000)) << command << " " << input;
