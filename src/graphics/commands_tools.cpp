@@ -2,12 +2,14 @@
 // goes through the confined data-file layer: inside the game folder (or the
 // save directory), replaced whole through a temporary file.
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/readers.h"
 #include "graphics/decode/decode.h"
+#include "graphics/screen.h"
 #include "platform/files.h"
 #include "values/data_files.h"
 
@@ -230,6 +232,48 @@ void cmd_bw2a3(Engine& e) {
   const DibSurface black = read_bmp(e, "bw2a3", "b\\" + name);
   const DibSurface white = read_bmp(e, "bw2a3", "w\\" + name);
   black_white_to_alpha(e, "bw2a3", black, &white, false, name);
+}
+
+// convgif "file.gif"  (JPEG too: the picture decoder reads both)
+void cmd_convgif(Engine& e) {
+  const std::string name = core::read_string_arg(e);
+  auto bytes = values::read_data_file(e, "convgif", name);
+  if (!bytes) return;
+  DibSurface pic;
+  if (!graphics::decode::decode_picture(*bytes, pic))
+    core::report_error(e, "エラー", "JPEGがロード出来ません。OLEが使えません");
+  ImageSlot& bg = e.graphics.screen.background;
+  if (bg.has_bitmap() && bg.surface.bit_count == 24)
+    graphics::copy_to_image(bg, 0, 0, pic.width, pic.height, pic, 0, 0);
+}
+
+// grptest "tag"
+void cmd_grptest(Engine& e) {
+  const std::string tag = core::read_string_arg(e);
+  ImageSlot slot;
+  graphics::load_image(e, slot, tag);
+  // The statistics cover 640 x 480; beyond a smaller picture the pixels
+  // count as black.
+  constexpr int kW = 640, kH = 480;
+  const DibSurface area = slot.has_bitmap() ? crop24(slot.surface, 0, 0, kW, kH) : DibSurface{};
+  if (area.valid()) {
+    graphics::copy_to_window(e, area, {0, 0, kW - 1, kH - 1});
+    graphics::update_window(e);
+  }
+  std::map<int, int> counts;
+  for (int channel = 0; channel < 3 && area.valid(); ++channel)
+    for (int y = 0; y < kH; ++y) {
+      int before = 0;
+      for (int x = 0; x < kW; ++x) {
+        const int v = area.row(y)[3 * x + channel];
+        ++counts[v - before];
+        before = v;
+      }
+    }
+  std::string text = "\"" + tag + "\" 解析結果\r\n";
+  for (const auto& [difference, count] : counts)
+    text += std::to_string(difference) + " = " + std::to_string(count) + "\r\n";
+  values::write_data_file(e, "grptest", "out.txt", text);
 }
 
 }  // namespace zephel

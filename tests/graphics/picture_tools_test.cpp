@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "graphics/decode/decode.h"
+#include "platform/files.h"
 #include "pictures.h"
 #include "testkit/testkit.h"
 
@@ -180,6 +181,44 @@ TEST(Bw2a, PicturesOfDifferentSizesWriteNothing) {
   auto r = run(d, "bw2a \"x\"");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(d.exists("out/x.bmp"));
+}
+
+// The differences along each row of each channel over 640 x 480, the
+// picture's outside counting as black.
+TEST(Grptest, DifferenceHistogramOfA640By480Area) {
+  testkit::TempDir d;
+  d.write("g.bmp", picture_test::bmp(2, 1, [](int x, int) { return x ? 0x0A1900u : 0x0A141Eu; }));
+  d.write("out.txt", "old");
+  auto r = run(d, "grptest \":c;g.bmp\"");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(d.read("out.txt"), testkit::sjis("\":c;g.bmp\" 解析結果\r\n-30 = 1\r\n-25 = 1\r\n-10 = 1\r\n0 = 921593\r\n"
+                                             "5 = 1\r\n10 = 1\r\n20 = 1\r\n30 = 1\r\n"));
+  r = run(d, "grptest \"missing.bmp\"");
+  EXPECT_NE(r.err.find("ファイルmissing.bmpを開けません。"), std::string::npos) << r.err;
+}
+
+// convgif puts the picture into the background slot at the top left; the
+// screen shows it only once it is composed again.
+TEST(Convgif, IntoTheBackgroundSlotWithoutShowingIt) {
+  for (const char* after : {"", "\nrepaint"}) {
+    testkit::TempDir d;
+    d.write("room.bmp", picture_test::solid_bmp(320, 240, 0x102030));
+    d.write("p.gif", picture_test::make_gif(2, 1, {0xFF8800, 0x0000FF}, {0, 1}));
+    const std::string shot = d.file("shot.png");
+    auto r = run(d, std::string("bg \"room.bmp\",1\nconvgif \"p.gif\"") + after, {"--screenshot", shot});
+    ASSERT_EQ(r.status, 0) << r.err;
+    DibSurface s;
+    auto bytes = platform::read_file(shot);
+    ASSERT_TRUE(bytes && graphics::decode::decode_png(*bytes, s, false, 1));
+    EXPECT_EQ(px(s, 0, 0), *after ? 0xFF8800u : 0x102030u) << after;
+    EXPECT_EQ(px(s, 1, 0), *after ? 0x0000FFu : 0x102030u) << after;
+    EXPECT_EQ(px(s, 2, 0), 0x102030u);
+  }
+  testkit::TempDir d;
+  d.write("room.bmp", picture_test::solid_bmp(320, 240, 0x102030));
+  d.write("bad.gif", "GIF89a but no more");
+  auto r = run(d, "bg \"room.bmp\",1\nconvgif \"bad.gif\"");
+  EXPECT_NE(r.err.find(report("エラー", "JPEGがロード出来ません。OLEが使えません")), std::string::npos) << r.err;
 }
 
 }  // namespace
