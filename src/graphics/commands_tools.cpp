@@ -2,6 +2,7 @@
 // goes through the confined data-file layer: inside the game folder (or the
 // save directory), replaced whole through a temporary file.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -274,6 +275,38 @@ void cmd_grptest(Engine& e) {
   for (const auto& [difference, count] : counts)
     text += std::to_string(difference) + " = " + std::to_string(count) + "\r\n";
   values::write_data_file(e, "grptest", "out.txt", text);
+}
+
+// panoramatest
+void cmd_panoramatest(Engine& e) {
+  graphics::refresh_screen(e, nullptr);
+  DibSurface& comp = e.graphics.screen.composition;
+  const int w = comp.width, h = comp.height;
+  std::vector<std::uint32_t> column(static_cast<std::size_t>(std::max(h, 0)));
+  for (int x = 0; x < w; ++x) {
+    const int d = x - w / 2;
+    const int k = std::abs(static_cast<int>((1 - std::cos(d * 3.14 / w)) * w * 0.041666666666666664));
+    const int n = h - 2 * k;
+    if (n <= 0) continue;  // nothing left of the column to stretch
+    for (int y = 0; y < h; ++y) column[static_cast<std::size_t>(y)] = pixel(comp, x, y);
+    // Each row averages the part of the column it covers (one pixel when
+    // the column grows, as it always does here).
+    for (int y = 0; y < h; ++y) {
+      const int y0 = k + static_cast<int>(std::int64_t{y} * n / h);
+      const int y1 = std::max(y0 + 1, k + static_cast<int>(std::int64_t{y + 1} * n / h));
+      std::uint32_t r = 0, g = 0, b = 0;
+      for (int sy = y0; sy < y1; ++sy) {
+        const std::uint32_t c = column[static_cast<std::size_t>(sy)];
+        r += c >> 16, g += (c >> 8) & 255, b += c & 255;
+      }
+      const std::uint32_t count = static_cast<std::uint32_t>(y1 - y0);
+      put(comp, x, y, ((r / count) << 16) | ((g / count) << 8) | (b / count));
+    }
+  }
+  if (w > 0 && h > 0) {
+    graphics::copy_to_window(e, comp, {0, 0, w - 1, h - 1});
+    graphics::update_window(e);
+  }
 }
 
 }  // namespace zephel

@@ -10,6 +10,7 @@
 #include "graphics/decode/decode.h"
 #include "platform/files.h"
 #include "pictures.h"
+#include "screen_harness.h"
 #include "testkit/testkit.h"
 
 namespace zephel {
@@ -219,6 +220,27 @@ TEST(Convgif, IntoTheBackgroundSlotWithoutShowingIt) {
   d.write("bad.gif", "GIF89a but no more");
   auto r = run(d, "bg \"room.bmp\",1\nconvgif \"bad.gif\"");
   EXPECT_NE(r.err.find(report("エラー", "JPEGがロード出来ません。OLEが使えません")), std::string::npos) << r.err;
+}
+
+// Each column's middle rows stretched to the full height: the centre column
+// stays, the edge columns lose 13 rows at the top and the bottom (320 wide).
+TEST(Panoramatest, ColumnsStretchedTowardsTheEdges) {
+  testkit::TempDir d;
+  d.write("rows.bmp", picture_test::bmp(320, 240, [](int x, int y) { return static_cast<std::uint32_t>((x & 255) << 16 | y << 8); }));
+  screen_test::write_game(d, "", "bg \"rows.bmp\",1\npanoramatest\nwait 100");
+  screen_test::Run r = screen_test::run_game(d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_FALSE(r.frames.empty());
+  const DibSurface& window = r.frames.back().picture;
+  struct Case {
+    int x, y, row;  // the source row that lands at (x, y)
+  };
+  const Case cases[] = {{160, 0, 0},   {160, 239, 239}, {160, 100, 100}, {0, 0, 13},   {0, 120, 120},
+                        {0, 239, 226}, {80, 0, 3},      {80, 239, 236},  {319, 0, 13}, {319, 239, 226}};
+  for (const Case& c : cases)
+    EXPECT_EQ(screen_test::pixel(window, c.x, c.y), static_cast<std::uint32_t>((c.x & 255) << 16 | c.row << 8))
+        << c.x << "," << c.y;
+  EXPECT_EQ(screen_test::pixel(r.display(), 0, 0), 0u);  // the display surface is left alone
 }
 
 }  // namespace
