@@ -243,5 +243,43 @@ TEST(Panoramatest, ColumnsStretchedTowardsTheEdges) {
   EXPECT_EQ(screen_test::pixel(r.display(), 0, 0), 0u);  // the display surface is left alone
 }
 
+// Tool names that lead out of the game folder read and write nothing there.
+TEST(PictureTools, NamesLeadingOutsideTouchNothing) {
+  testkit::TempDir outside;
+  const std::string up = "../" + std::filesystem::path(outside.path()).filename().string() + "/";
+  outside.write("ch_b.bmp", picture_test::solid_bmp(2, 2, 0));
+  outside.write("ch_w.bmp", picture_test::solid_bmp(2, 2, 0xFFFFFF));
+  outside.write("a.bmp", picture_test::solid_bmp(2, 2, 0x123456));
+  const std::string bodies[] = {
+      "bw2a \"" + up + "ch\"",
+      "bw2a2 \"" + up + "ch\"",
+      "bw2a3 \"../" + up + "ch_b.bmp\"",
+      "chainbmp \"" + up + "a.bmp\"",
+      "chainbmp \"" + outside.file("a.bmp") + "\"",
+  };
+  for (const std::string& body : bodies) {
+    testkit::TempDir d;
+    d.write("ch_b.bmp", picture_test::solid_bmp(2, 2, 0));
+    auto r = run(d, body);
+    ASSERT_EQ(r.status, 0) << body << r.err;
+    EXPECT_FALSE(d.exists("out")) << body;
+    EXPECT_FALSE(d.exists("out.bmp")) << body;
+    EXPECT_FALSE(outside.exists("out")) << body;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.path()), {}), 3) << body;
+  }
+}
+
+// grptest shows the picture at the top left of the window.
+TEST(Grptest, ShowsThePicture) {
+  testkit::TempDir d;
+  d.write("g.bmp", picture_test::solid_bmp(4, 4, 0xABCDEF));
+  screen_test::write_game(d, "", "grptest \"g.bmp\"\nwait 100");
+  screen_test::Run r = screen_test::run_game(d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_FALSE(r.frames.empty());
+  EXPECT_EQ(screen_test::pixel(r.frames.back().picture, 3, 3), 0xABCDEFu);
+  EXPECT_EQ(screen_test::pixel(r.frames.back().picture, 4, 4), 0u);
+}
+
 }  // namespace
 }  // namespace zephel
