@@ -25,12 +25,13 @@ struct GraphicsState {
   bool damaged = false;
   bool jpeg_mode = false;    // jpegmode
   bool mode_saya = false;    // mode_saya: sprites 0-9 hidden under the right-click menu
-  bool png_library = false;  // the game ships the PNG support library
+  bool png_library = false;  // the game ships the PNG support file (recorded only: PNG is always decoded)
 
   ImageLoadState images;     // transmode, blank stand-ins, the string-image seam
   ScreenState screen;        // composition, background, standing pictures, layers
   SpriteState sprites;
   EffectState effects;
+  ImageSlot screenshot;      // getscreenshot: a scaled copy of the display
 };
 
 // Creates the screen surfaces for the current screen size.

@@ -33,6 +33,15 @@ std::string lower_ext(std::string_view name) {
 
 bool is_jpeg(const std::string& ext) { return ext == "jpg" || ext == "jpeg"; }
 
+// Formats the engine decodes itself, whatever support files the game ships:
+// PNG (once a separate library's) and GIF (once an image plug-in's).
+bool is_builtin(const std::string& ext) { return ext == "png" || ext == "gif"; }
+
+void decode_builtin(ImageSlot& slot, std::string_view bytes, const std::string& ext) {
+  if (ext == "png") decode::decode_png(bytes, slot.surface, slot.trans_mode == kAlpha, slot.cell_count);
+  else decode::decode_gif(bytes, slot.surface);
+}
+
 bool quiet(Engine& e) { return e.graphics.jpeg_mode || e.archive.quiet_missing; }
 
 [[noreturn]] void cannot_open(Engine& e, std::string_view name) {
@@ -57,8 +66,8 @@ void decode_file(Engine& e, ImageSlot& slot, const std::string& real_path, std::
   auto bytes = platform::read_file(real_path);
   if (!bytes) return;
   DibSurface& s = slot.surface;
-  if (ext == "png" && png_library_present(e)) {
-    decode::decode_png(*bytes, s, slot.trans_mode == kAlpha, slot.cell_count);
+  if (is_builtin(ext)) {
+    decode_builtin(slot, *bytes, ext);
   } else if (is_jpeg(ext)) {
     if (!decode::decode_picture(*bytes, s)) core::report_error(e, "エラー", "JPEGがロード出来ません。OLEが使えません");
   } else if (ext == "spb") {
@@ -83,15 +92,15 @@ Found missing_in_archive(Engine& e, ImageSlot& slot, std::string_view name, cons
 Found from_zp2(Engine& e, ImageSlot& slot, std::string_view name, const std::string& ext) {
   auto hit = archive::find_zp2_entry(e, name);
   if (!hit) return missing_in_archive(e, slot, name, ext);
-  const bool known = is_jpeg(ext) || ext == "bmp" || (ext == "png" && png_library_present(e));
+  const bool known = is_jpeg(ext) || ext == "bmp" || is_builtin(ext);
   if (!known) core::report_error(e, "エラー", "ZP2形式はBMP,JPEG,PNG以外には対応していません。");
   auto bytes = archive::read_stored(e, *hit);
   if (!bytes) return Found::Done;
   DibSurface& s = slot.surface;
   if (is_jpeg(ext)) {
     if (!decode::decode_picture(*bytes, s)) core::report_error(e, "エラー", "JPEGのロードに失敗しました。");
-  } else if (ext == "png") {
-    decode::decode_png(*bytes, s, slot.trans_mode == kAlpha, slot.cell_count);
+  } else if (is_builtin(ext)) {
+    decode_builtin(slot, *bytes, ext);
   } else {
     decode::decode_bmp(*bytes, s);
   }
@@ -109,7 +118,7 @@ std::optional<std::string> entry_bytes(Engine& e, const archive::ZpaHit& hit) {
 bool from_zpa(Engine& e, ImageSlot& slot, std::string_view name, const std::string& ext, Found& result) {
   result = Found::Done;
   auto hit = archive::find_archive_entry(e, name);
-  const bool picture = is_jpeg(ext) || ext == "bmp" || (ext == "png" && png_library_present(e));
+  const bool picture = is_jpeg(ext) || ext == "bmp" || is_builtin(ext);
   if (!hit) {
     if (!picture) return false;
     result = missing_in_archive(e, slot, name, ext);
@@ -131,8 +140,8 @@ bool from_zpa(Engine& e, ImageSlot& slot, std::string_view name, const std::stri
   }
   auto bytes = entry_bytes(e, *hit);
   if (!bytes) return true;
-  if (ext == "png") {
-    decode::decode_png(*bytes, s, slot.trans_mode == kAlpha, slot.cell_count);
+  if (is_builtin(ext)) {
+    decode_builtin(slot, *bytes, ext);
   } else if (!decode::decode_picture(*bytes, s)) {
     // The games' engine retried from a temporary file with the same
     // decoder; the result would be the same, so its message comes at once.
@@ -255,15 +264,6 @@ void load_image(Engine& e, ImageSlot& slot, std::string_view tag) {
   const std::string retry = jpeg_retry_name(tag);
   if (retry != slot.tag) load_once(e, slot, retry);
   if (!slot.has_bitmap()) core::report_error(e, "ロードエラー(JPEGMODE)", retry);
-}
-
-bool png_library_present(Engine& e) {
-  ImageLoadState& s = e.graphics.images;
-  if (!s.png_checked) {
-    s.png_checked = true;
-    if (e.files.exists("dll\\zppng.dll") || e.files.exists("zppng.dll")) e.graphics.png_library = true;
-  }
-  return e.graphics.png_library;
 }
 
 bool load_bmp_file(Engine& e, std::string_view name, DibSurface& out) {

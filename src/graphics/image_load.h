@@ -32,17 +32,12 @@ struct StringImageSeam {
 struct ImageLoadState {
   int default_mode = kLeftUp;  // transmode
   bool blank_missing = false;  // on while a saved game is restored
-  bool png_checked = false;    // the PNG support library was looked for
   StringImageSeam string_seam;
 };
 
 // Loads `tag` into `slot`. The same tag again only rewinds the current
 // cell. Messages go through the error reporter, as the loading rules say.
 void load_image(Engine& e, ImageSlot& slot, std::string_view tag);
-
-// Whether the game ships the PNG support library ("dll\zppng.dll" or
-// "zppng.dll"); looked for once.
-bool png_library_present(Engine& e);
 
 // BMP files by game-relative name (LoadBmpFile: false only when missing; a
 // file that is not a readable BMP leaves the surface empty) and written

@@ -208,31 +208,64 @@ TEST(LoadImage, Zp2PicturesAndTheirMessages) {
   EXPECT_EQ(load(g, "y.bmp").slot.surface.width, 2);
 }
 
-TEST(LoadImage, PngThroughTheSupportLibraryLooseAndArchived) {
-  Game g;
+// PNG and GIF are decoded by the engine: no support file in the folder,
+// loose, in a ZPA and in a ZP2 archive.
+TEST(LoadImage, PngAndGifWithoutAnySupportFile) {
   const std::string png = picture_test::make_png(2, 1, {10, 20, 30, 255, 40, 50, 60, 0});
-  g.dir.write("p.png", png);
-  g.dir.write("arc.zpa", archive::build_zpa({archive_test::item("q.png", png), archive_test::item("j.jpg", picture_test::make_jpeg(4, 4, true, 99, 0, 0), 2)}));
-  Engine& e = g.e();
-  e.archive.archive_mode = true;
-  EXPECT_NE(load(g, "p.png").report.find("ファイルp.pngを開けません。"), std::string::npos);  // no library
-  Load j = load(g, "j.jpg");  // an LZSS-packed JPEG is unpacked before decoding
-  ASSERT_EQ(j.report, "");
-  EXPECT_TRUE(picture_test::near(px(j.slot.surface, 1, 1), 0x636363));
+  const std::string gif = picture_test::make_gif(3, 1, {0xFF0000, 0x00FF00, 0x123456}, {0, 1, 2}, 1);
+  for (const char* where : {"loose", "zpa", "zp2"}) {
+    Game g;
+    Engine& e = g.e();
+    const std::string w = where;
+    if (w == "loose") {
+      g.dir.write("p.png", png);
+      g.dir.write("g.GIF", gif);
+    } else if (w == "zpa") {
+      g.dir.write("arc.zpa", archive::build_zpa({archive_test::item("p.png", png), archive_test::item("g.gif", gif, 2),
+                                                 archive_test::item("j.jpg", picture_test::make_jpeg(4, 4, true, 99, 0, 0), 2)}));
+      e.archive.archive_mode = true;
+    } else {
+      g.dir.write("00.zp2", archive::build_zp2({archive_test::item("p.png", png), archive_test::item("g.gif", gif)}));
+      archive::reset(e);
+    }
+    Load a = load(g, ":a;p.png");
+    ASSERT_EQ(a.report, "") << where;
+    EXPECT_EQ(a.slot.surface.width, 4);  // colour, then its mask
+    EXPECT_EQ(px(a.slot.surface, 1, 0), 0x28323Cu);
+    EXPECT_EQ(px(a.slot.surface, 3, 0), 0xFFFFFFu);
+    Load c = load(g, "p.png");
+    ASSERT_EQ(c.report, "") << where;
+    EXPECT_EQ(px(c.slot.surface, 0, 0), 0x0A141Eu);
+    Load f = load(g, ":c;g.gif");
+    ASSERT_EQ(f.report, "") << where;
+    ASSERT_EQ(f.slot.surface.width, 3);
+    EXPECT_EQ(px(f.slot.surface, 0, 0), 0xFF0000u);
+    EXPECT_EQ(px(f.slot.surface, 1, 0), 0u) << where;  // the transparent index is black
+    EXPECT_EQ(px(f.slot.surface, 2, 0), 0x123456u);
+    EXPECT_NE(load(g, "none.gif").report.find(w == "loose" ? "ファイルnone.gifを開けません。"
+                                                           : "ZPAアーカイブからファイルnone.gifがみつかりません"),
+              std::string::npos)
+        << where;
+    if (w == "zpa") {
+      Load j = load(g, "j.jpg");  // an LZSS-packed JPEG is unpacked before decoding
+      ASSERT_EQ(j.report, "");
+      EXPECT_TRUE(picture_test::near(px(j.slot.surface, 1, 1), 0x636363));
+    }
+  }
+}
 
-  Game with;
-  with.dir.write("dll/zppng.dll", "");
-  with.dir.write("p.png", png);
-  with.dir.write("arc.zpa", archive::build_zpa({archive_test::item("q.png", png)}));
-  with.e().archive.archive_mode = true;
-  Load a = load(with, ":a;p.png");
-  ASSERT_EQ(a.report, "");
-  EXPECT_EQ(a.slot.surface.width, 4);  // colour, then its mask
-  EXPECT_EQ(px(a.slot.surface, 1, 0), 0x28323Cu);
-  EXPECT_EQ(px(a.slot.surface, 3, 0), 0xFFFFFFu);
-  Load b = load(with, "q.png");
-  ASSERT_EQ(b.report, "");
-  EXPECT_EQ(px(b.slot.surface, 0, 0), 0x0A141Eu);
+// A plug-in registered for a format the engine decodes is served by the
+// engine; for any other format the registration decodes nothing.
+TEST(LoadImage, PluginRegistrationsForBuiltInFormats) {
+  Game g;
+  g.dir.write("g.gif", picture_test::make_gif(1, 1, {0x445566}, {0}));
+  g.dir.write("t.pic", "whatever");
+  Engine& e = g.e();
+  e.archive.image_plugins = {"gif|ifgif.spi", "pic|ifpic.spi"};
+  Load f = load(g, "g.gif");
+  ASSERT_EQ(f.report, "");
+  EXPECT_EQ(px(f.slot.surface, 0, 0), 0x445566u);
+  EXPECT_NE(load(g, "t.pic").report.find("ロード失敗!"), std::string::npos);
 }
 
 TEST(LoadImage, ExtractedPicturesAreDeletedAfterDecoding) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <jpeglib.h>
+#include <gif_lib.h>
 #include <png.h>
 
 #include <cstdlib>
@@ -84,6 +85,43 @@ inline std::string make_png(int w, int h, const std::vector<std::uint8_t>& rgba)
   std::string out(size, '\0');
   png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
   out.resize(size);
+  return out;
+}
+
+// A one-frame GIF: `rgb` colours (0xRRGGBB), one index per pixel, top row
+// first; `transparent` is the index keyed out, or -1.
+inline std::string make_gif(int w, int h, const std::vector<std::uint32_t>& rgb, const std::vector<std::uint8_t>& idx,
+                            int transparent = -1) {
+  std::string out;
+  int error = 0;
+  auto sink = [](GifFileType* gif, const GifByteType* data, int n) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
+    return n;
+  };
+  GifFileType* gif = EGifOpen(&out, sink, &error);
+  std::vector<GifColorType> colours(4);
+  int size = 4;
+  while (size < static_cast<int>(rgb.size())) size *= 2;
+  colours.resize(static_cast<std::size_t>(size));
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    colours[i] = {static_cast<GifByteType>(rgb[i] >> 16), static_cast<GifByteType>(rgb[i] >> 8),
+                  static_cast<GifByteType>(rgb[i])};
+  ColorMapObject* map = GifMakeMapObject(size, colours.data());
+  EGifPutScreenDesc(gif, w, h, 8, 0, map);
+  if (transparent >= 0) {
+    GraphicsControlBlock gcb{0, false, 0, transparent};
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+  }
+  EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
+  std::vector<GifPixelType> row(static_cast<std::size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = idx[static_cast<std::size_t>(y * w + x)];
+    EGifPutLine(gif, row.data(), w);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
   return out;
 }
 
