@@ -81,13 +81,12 @@ void create_window(Engine& e) {
 // code serves each one.
 void detect_support_libraries(Engine& e) {
   lua::detect_library(e);
-  sound::LibraryMode mode = sound::LibraryMode::None;
+  // oggdec.dll or no Ogg file at all: Ogg decodes into the device channels.
+  sound::LibraryMode mode = sound::LibraryMode::Decoder;
   if (e.files.exists("dll\\zpogg2.dll") || e.files.exists("zpogg2.dll"))
     mode = sound::LibraryMode::Full;
   else if (e.files.exists("zpogg.dll"))
     mode = sound::LibraryMode::Basic;
-  else if (e.files.exists("oggdec.dll"))
-    mode = sound::LibraryMode::Decoder;
   e.sound.library = mode;
   e.sound.library_detected = true;
   e.graphics.png_library = e.files.exists("dll\\zppng.dll") || e.files.exists("zppng.dll");

@@ -57,10 +57,6 @@ void set_channel_attenuation(Engine& e, int c, int a) {
 bool load_channel(Engine& e, int c, std::string_view name, const Bytes& bytes) {
   Backend& b = backend(e);
   release_channel(e, c);
-  // Ogg into a device channel needs the game's decoder file (the name's last
-  // three letters as they stand, as the engine always looked at them).
-  if (name.size() >= 3 && name.substr(name.size() - 3) == "ogg" && e.sound.library != LibraryMode::Decoder)
-    core::report_error(e, "エラー", "oggdec.dllがありません。");
   auto v = make_voice(e, name, bytes);
   if (!v) return false;
   b.mixer.install(c, std::move(v));

@@ -14,8 +14,8 @@ void detect_library(Engine& e) {
     e.sound.music.channel = 199;
   } else if (e.files.exists("zpogg.dll")) {
     e.sound.library = LibraryMode::Basic;
-  } else if (e.files.exists("oggdec.dll")) {
-    e.sound.library = LibraryMode::Decoder;
+  } else {
+    e.sound.library = LibraryMode::Decoder;  // oggdec.dll or nothing
   }
   e.sound.channels.library = {};
 }

@@ -25,9 +25,10 @@ namespace zephel::sound {
 class Backend;  // device, mixer, synthesiser (sound/backend.h)
 
 // The game's Ogg support files decide how sounds are opened: full or basic
-// playback library (channels opened through the library), the decoder only
-// (Ogg into device channels), or none.
-enum class LibraryMode : std::uint8_t { None, Decoder, Basic, Full };
+// playback library (channels opened through the library), or the decoder
+// only (Ogg into device channels). Ogg always decodes, so a game without any
+// of the files gets the decoder-only way.
+enum class LibraryMode : std::uint8_t { Decoder, Basic, Full };
 
 struct ChannelFlags {
   std::array<bool, 200> looping{}, playing{}, library{};
@@ -88,7 +89,7 @@ struct SoundState {
   SoundState(const SoundState&) = delete;
   SoundState& operator=(const SoundState&) = delete;
 
-  LibraryMode library = LibraryMode::None;
+  LibraryMode library = LibraryMode::Decoder;
   bool library_detected = false;
   int voice_att = 0, se_att = 0;
   int music_att = 0;       // current (ducking moves it; refreshed on every sync)

@@ -257,14 +257,32 @@ TEST(LoadImage, PngAndGifWithoutAnySupportFile) {
 // A plug-in registered for a format the engine decodes is served by the
 // engine; for any other format the registration decodes nothing.
 TEST(LoadImage, PluginRegistrationsForBuiltInFormats) {
+  // A registered plug-in for a format the engine decodes itself is not
+  // needed: the engine's decoder serves the file.
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* registration;
+    std::uint32_t pixel;
+  } cases[] = {
+      {"g.gif", picture_test::make_gif(1, 1, {0x445566}, {0}), "gif|ifgif.spi", 0x445566u},
+      {"p.jpg", picture_test::make_jpeg(8, 8, true, 120, 0, 0), "jpg|ifjpeg.spi", 0x787878u},
+      {"p.jpeg", picture_test::make_jpeg(8, 8, true, 60, 0, 0), "jpeg|ifjpeg.spi", 0x3C3C3Cu},
+      {"b.bmp", solid(2, 2, 0x102030), "bmp|ifbmp.spi", 0x102030u},
+  };
+  for (const Case& c : cases) {
+    Game g;
+    g.dir.write(c.file, c.bytes);
+    g.e().archive.image_plugins = {c.registration, "pic|ifpic.spi"};
+    Load f = load(g, c.file);
+    ASSERT_EQ(f.report, "") << c.file;
+    const std::uint32_t got = px(f.slot.surface, 0, 0);
+    for (int shift : {0, 8, 16})  // JPEG may round a step
+      EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.pixel >> shift) & 0xFF), 2) << c.file;
+  }
   Game g;
-  g.dir.write("g.gif", picture_test::make_gif(1, 1, {0x445566}, {0}));
   g.dir.write("t.pic", "whatever");
-  Engine& e = g.e();
-  e.archive.image_plugins = {"gif|ifgif.spi", "pic|ifpic.spi"};
-  Load f = load(g, "g.gif");
-  ASSERT_EQ(f.report, "");
-  EXPECT_EQ(px(f.slot.surface, 0, 0), 0x445566u);
+  g.e().archive.image_plugins = {"pic|ifpic.spi"};
   EXPECT_NE(load(g, "t.pic").report.find("ロード失敗!"), std::string::npos);
 }
 

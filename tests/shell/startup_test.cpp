@@ -58,7 +58,7 @@ TEST(StartUp, SupportLibrariesAreFoundByTheirFileNames) {
     bool png;
   };
   const Case cases[] = {
-      {{}, sound::LibraryMode::None, false},
+      {{}, sound::LibraryMode::Decoder, false},
       {{"dll/zpogg2.dll", "dll/zppng.dll"}, sound::LibraryMode::Full, true},
       {{"ZPOGG2.DLL"}, sound::LibraryMode::Full, false},
       {{"zpogg.dll", "oggdec.dll", "zppng.dll"}, sound::LibraryMode::Basic, true},

@@ -102,17 +102,33 @@ TEST(SoundCommands, Reports) {
       {"dwave 1,\"se.mp3\"", "ロードエラー\nファイルse.mp3を開けません。"},
       {"wave \"none.wav\"", "ロードエラー\nファイルnone.wavを開けません。"},
       {"play \"song.rmi\"", "ロードエラー\nファイルsong.rmiを開けません。"},
-      {"dwave 1,\"s.ogg\"", "エラー\noggdec.dllがありません。"},
   };
   for (const Case& c : cases) {
     TempDir game;
     game.script(std::string("*define\ngame\n*start\n") + c.script + "\nend\n");
     game.write("se.mp3", "x");
     game.write("song.rmi", "x");
-    game.write("s.ogg", soundtest::sox("ogg", "-r 22050 -c 1", "synth 0.1 sine 300"));
     auto r = run_zephel(game);
     EXPECT_EQ(r.status, 2) << c.script;
     EXPECT_NE(r.err.find(c.report), std::string::npos) << c.script << "\n" << r.err;
+  }
+}
+
+// Ogg plays into the channels whether or not the game ships the decoder file.
+TEST(SoundCommands, OggPlaysWithOrWithoutTheDecoderFile) {
+  const std::string ogg = soundtest::sox("ogg", "-r 22050 -c 1", "synth 0.1 sine 300");
+  ASSERT_FALSE(ogg.empty());
+  for (const std::vector<std::string>& dlls : {std::vector<std::string>{}, std::vector<std::string>{"oggdec.dll"}}) {
+    TempDir game, work;
+    game.script("*define\ngame\n*start\ndwave 1,\"s.ogg\"\ndwaveloop 2,\"s.ogg\"\nend\n");
+    game.write("s.ogg", ogg);
+    for (const auto& d : dlls) game.write(d, "");
+    auto r = run_zephel(game, {}, {"--audio-log", work.file("audio.txt")});
+    const std::string what = dlls.empty() ? "no file" : dlls[0];
+    ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
+    const std::string log = work.read("audio.txt");
+    for (const char* line : {"load ch1 s.ogg", "play ch1 s.ogg once", "play ch2 s.ogg loop"})
+      EXPECT_NE(log.find(line), std::string::npos) << what << ": " << line << "\n" << log;
   }
 }
 
