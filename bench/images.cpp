@@ -1,9 +1,12 @@
 // Pictures: SPB decoding of an 800 x 600 picture against libpng decoding
-// the same picture, and DrawImage of an 800 x 600 alpha picture against a
+// the same picture, GIF decoding against giflib reading the same file
+// (what the engine's conversion to a surface costs), and DrawImage of an 800 x 600 alpha picture against a
 // memcpy of the bytes it writes (the memory-bandwidth limit).
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -78,6 +81,72 @@ void BM_LibpngDecode800x600(benchmark::State& state) {
   state.counters["stored_bytes"] = static_cast<double>(png.size());
 }
 BENCHMARK(BM_LibpngDecode800x600)->Unit(benchmark::kMillisecond);
+
+// The scene in 256 colours: 8 reds x 8 greens x 4 blues.
+std::string gif_of(const graphics::DibSurface& s) {
+  std::string out;
+  int error = 0;
+  auto sink = [](GifFileType* gif, const GifByteType* data, int n) {
+    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
+    return n;
+  };
+  GifFileType* gif = EGifOpen(&out, sink, &error);
+  GifColorType colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {static_cast<GifByteType>((i >> 5) * 36), static_cast<GifByteType>((i >> 2 & 7) * 36),
+                  static_cast<GifByteType>((i & 3) * 85)};
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifPutScreenDesc(gif, kW, kH, 8, 0, map);
+  EGifPutImageDesc(gif, 0, 0, kW, kH, false, nullptr);
+  std::vector<GifPixelType> row(kW);
+  for (int y = 0; y < kH; ++y) {
+    const std::uint8_t* p = s.row(y);
+    for (int x = 0; x < kW; ++x)
+      row[static_cast<std::size_t>(x)] = static_cast<GifPixelType>((p[3 * x + 2] >> 5) << 5 | (p[3 * x + 1] >> 5) << 2 | p[3 * x] >> 6);
+    EGifPutLine(gif, row.data(), kW);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+struct GifSource {
+  const std::string* bytes;
+  std::size_t at;
+};
+
+int read_gif(GifFileType* gif, GifByteType* dst, int n) {
+  auto* s = static_cast<GifSource*>(gif->UserData);
+  const std::size_t k = std::min(static_cast<std::size_t>(n), s->bytes->size() - s->at);
+  std::memcpy(dst, s->bytes->data() + s->at, k);
+  s->at += k;
+  return static_cast<int>(k);
+}
+
+void BM_GifDecode800x600(benchmark::State& state) {
+  const std::string gif = gif_of(scene());
+  for (auto _ : state) {
+    graphics::DibSurface s;
+    graphics::decode::decode_gif(gif, s);
+    benchmark::DoNotOptimize(s.bits.data());
+  }
+  state.counters["stored_bytes"] = static_cast<double>(gif.size());
+}
+BENCHMARK(BM_GifDecode800x600)->Unit(benchmark::kMillisecond);
+
+// giflib's whole read of the same file into its indices, with no colours.
+void BM_GiflibSlurp800x600(benchmark::State& state) {
+  const std::string gif = gif_of(scene());
+  for (auto _ : state) {
+    GifSource src{&gif, 0};
+    int error = 0;
+    GifFileType* g = DGifOpen(&src, read_gif, &error);
+    DGifSlurp(g);
+    benchmark::DoNotOptimize(g->SavedImages[0].RasterBits);
+    DGifCloseFile(g, &error);
+  }
+}
+BENCHMARK(BM_GiflibSlurp800x600)->Unit(benchmark::kMillisecond);
 
 // An alpha picture (colour left, mask right) whose mask takes every value.
 graphics::ImageSlot alpha_picture() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <gif_lib.h>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,41 @@ std::vector<std::string> wav_seeds() {
   };
 }
 
+// ---- GIF files: one image, or an animation whose images have their own
+// colour tables, transparency, an offset and interlaced rows.
+std::string gif(int w, int h, int frames, bool interlace) {
+  std::string out;
+  int error = 0;
+  auto sink = [](GifFileType* g, const GifByteType* data, int n) {
+    static_cast<std::string*>(g->UserData)->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
+    return n;
+  };
+  GifFileType* g = EGifOpen(&out, sink, &error);
+  if (!g) return out;
+  GifColorType colours[8];
+  for (int i = 0; i < 8; ++i)
+    colours[i] = {static_cast<GifByteType>(i * 30), static_cast<GifByteType>(255 - i * 20), static_cast<GifByteType>(i * 7)};
+  ColorMapObject* map = GifMakeMapObject(8, colours);
+  EGifPutScreenDesc(g, w, h, 3, 0, map);
+  for (int f = 0; f < frames; ++f) {
+    GraphicsControlBlock gcb{f % 3, false, 5, f == 0 ? 2 : NO_TRANSPARENT_COLOR};
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+    const int fw = w - f, fh = h - f;
+    // A local table on the last image only: giflib keeps no other copy to free.
+    EGifPutImageDesc(g, f, f, fw, fh, interlace, f > 0 && f == frames - 1 ? map : nullptr);
+    std::vector<GifPixelType> row(static_cast<std::size_t>(fw));
+    for (int y = 0; y < fh; ++y) {
+      for (int x = 0; x < fw; ++x) row[static_cast<std::size_t>(x)] = static_cast<GifPixelType>((x * 3 + y + f) % 8);
+      EGifPutLine(g, row.data(), fw);
+    }
+  }
+  EGifCloseFile(g, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
 // ---- Scripts: a define block, labels, conditions, expressions, text lines
 // (ASCII and Shift-JIS), user commands and loops.
 std::vector<std::string> script_seeds() {
@@ -169,6 +205,8 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   put(dir, "bmp", 0, graphics::decode::encode_bmp(picture(5, 3, 24)));
   put(dir, "bmp", 1, graphics::decode::encode_bmp(picture(7, 2, 8)));
+  put(dir, "gif", 0, gif(5, 3, 1, false));
+  put(dir, "gif", 1, gif(9, 11, 3, true));
   put(dir, "spb", 0, graphics::decode::encode_spb(picture(9, 4, 24)));
   put(dir, "spb", 1, graphics::decode::encode_spb(picture(1, 3, 24)));
   const std::string text = "the quick brown fox jumps over the lazy dog, the quick brown fox";

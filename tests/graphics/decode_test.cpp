@@ -369,6 +369,132 @@ TEST(Png, TheAlphaLayoutPutsEachCellsMaskBesideIt) {
   EXPECT_FALSE(decode::decode_png(file.substr(0, 30), s, false, 1));
 }
 
+TEST(Png, EveryColourTypeDepthAndInterlaceGivesTheSamePixels) {
+  // Each file holds the same kind of picture: colour and alpha from the
+  // position, so a row or column out of place shows.
+  constexpr int kW = 9, kH = 10;
+  struct Pixel {
+    std::uint32_t rgb;
+    int alpha;
+  };
+  const std::vector<std::uint32_t> palette = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF};
+  const auto index = [](int x, int y) { return (x + 2 * y) % 4; };
+  const auto grey = [](int x, int y) { return (x * 28 + y * 3) & 255; };
+  const auto red = [](int x, int) { return x * 25; };
+  const auto green = [](int, int y) { return y * 21; };
+  const auto alpha = [](int x, int y) { return (x * y * 13 + 5) & 255; };
+  struct Case {
+    const char* name;
+    int type, depth;
+    bool interlace;
+    std::function<std::vector<int>(int, int)> sample;
+    std::function<Pixel(int, int)> expect;
+    std::vector<std::uint8_t> trns = {};
+  };
+  const auto pal = [&](int x, int y) { return Pixel{palette[static_cast<std::size_t>(index(x, y))], 255}; };
+  const auto rgba = [&](int x, int y) { return Pixel{std::uint32_t(red(x, y) << 16 | green(x, y) << 8 | 7), alpha(x, y)}; };
+  const auto grey_alpha = [&](int x, int y) { return Pixel{0x010101u * grey(x, y), alpha(x, y)}; };
+  const Case cases[] = {
+      {"palette 8", PNG_COLOR_TYPE_PALETTE, 8, false, [&](int x, int y) { return std::vector{index(x, y)}; }, pal},
+      {"palette 2 with tRNS", PNG_COLOR_TYPE_PALETTE, 2, false, [&](int x, int y) { return std::vector{index(x, y)}; },
+       [&](int x, int y) {
+         const int a[4] = {255, 0, 128, 255};
+         return Pixel{palette[static_cast<std::size_t>(index(x, y))], a[index(x, y)]};
+       },
+       {255, 0, 128}},
+      {"palette interlaced", PNG_COLOR_TYPE_PALETTE, 8, true, [&](int x, int y) { return std::vector{index(x, y)}; },
+       pal},
+      {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false, [&](int x, int y) { return std::vector{grey(x, y)}; },
+       [&](int x, int y) { return Pixel{0x010101u * grey(x, y), 255}; }},
+      {"grey 4", PNG_COLOR_TYPE_GRAY, 4, false, [](int x, int y) { return std::vector{(x + y) % 16}; },
+       [](int x, int y) { return Pixel{0x111111u * ((x + y) % 16), 255}; }},
+      {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, [](int x, int y) { return std::vector{(x ^ y) & 1}; },
+       [](int x, int y) { return Pixel{(x ^ y) & 1 ? 0xFFFFFFu : 0u, 255}; }},
+      {"grey 8 with a key", PNG_COLOR_TYPE_GRAY, 8, false, [](int x, int) { return std::vector{x * 10}; },
+       [](int x, int) { return Pixel{0x010101u * (x * 10), x == 3 ? 0 : 255}; }, {0, 30}},
+      {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false,
+       [&](int x, int y) { return std::vector{grey(x, y), alpha(x, y)}; }, grey_alpha},
+      {"grey and alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false,
+       [&](int x, int y) { return std::vector{grey(x, y) * 257, alpha(x, y) * 257}; }, grey_alpha},
+      {"RGB 8", PNG_COLOR_TYPE_RGB, 8, false, [&](int x, int y) { return std::vector{red(x, y), green(x, y), 7}; },
+       [&](int x, int y) { return Pixel{rgba(x, y).rgb, 255}; }},
+      {"RGB 16", PNG_COLOR_TYPE_RGB, 16, false,
+       [&](int x, int y) { return std::vector{red(x, y) * 257, green(x, y) * 257, 7 * 257}; },
+       [&](int x, int y) { return Pixel{rgba(x, y).rgb, 255}; }},
+      {"RGBA 8", PNG_COLOR_TYPE_RGBA, 8, false,
+       [&](int x, int y) { return std::vector{red(x, y), green(x, y), 7, alpha(x, y)}; }, rgba},
+      {"RGBA 16", PNG_COLOR_TYPE_RGBA, 16, false,
+       [&](int x, int y) { return std::vector{red(x, y) * 257, green(x, y) * 257, 7 * 257, alpha(x, y) * 257}; }, rgba},
+      {"RGBA interlaced", PNG_COLOR_TYPE_RGBA, 8, true,
+       [&](int x, int y) { return std::vector{red(x, y), green(x, y), 7, alpha(x, y)}; }, rgba},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = picture_test::make_png_raw(kW, kH, c.type, c.depth, c.interlace, c.sample,
+                                                        c.type == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<std::uint32_t>{}, c.trns);
+    ASSERT_FALSE(file.empty());
+    DibSurface plain, layout;
+    ASSERT_TRUE(decode::decode_png(file, plain, false, 1));
+    ASSERT_TRUE(decode::decode_png(file, layout, true, 1));
+    ASSERT_EQ(plain.width, kW);
+    ASSERT_EQ(plain.height, kH);
+    ASSERT_EQ(layout.width, 2 * kW);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const Pixel e = c.expect(x, y);
+        const std::uint32_t mask = 0x010101u * static_cast<std::uint32_t>(255 - e.alpha);
+        if (px(plain, x, y) != e.rgb || px(layout, x, y) != e.rgb || px(layout, kW + x, y) != mask)
+          if (++wrong <= 3)
+            ADD_FAILURE() << x << "," << y << ": " << std::hex << px(plain, x, y) << " " << px(layout, kW + x, y)
+                          << " for " << e.rgb << " " << mask;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(Gif, PalettesTransparencyPlacementAndTheFirstFrame) {
+  using picture_test::GifFrame;
+  const std::vector<std::uint32_t> global = {0xFF0000, 0x00FF00, 0x0000FF, 0x090909};
+  std::vector<std::uint8_t> pattern(6 * 9);  // 6 x 9, enough rows for all four interlace passes
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>((i + i / 6) % 4);
+  const auto at = [&](int x, int y) { return pattern[static_cast<std::size_t>(y * 6 + x)]; };
+  struct Case {
+    const char* name;
+    int w, h;
+    std::vector<std::uint32_t> global;
+    std::vector<GifFrame> frames;
+    std::function<std::uint32_t(int, int)> expect;
+  };
+  const auto plain = [&](int x, int y) { return global[at(x, y)]; };
+  const Case cases[] = {
+      {"global palette", 6, 9, global, {{0, 0, 6, 9, pattern}}, plain},
+      {"local palette", 6, 9, {}, {{0, 0, 6, 9, pattern, -1, {0x112233, 0x445566, 0x778899, 0xAABBCC}}},
+       [&](int x, int y) { return std::vector<std::uint32_t>{0x112233, 0x445566, 0x778899, 0xAABBCC}[at(x, y)]; }},
+      {"transparent index", 6, 9, global, {{0, 0, 6, 9, pattern, 2}},
+       [&](int x, int y) { return at(x, y) == 2 ? 0u : global[at(x, y)]; }},
+      {"interlaced", 6, 9, global, {{0, 0, 6, 9, pattern, -1, {}, true}}, plain},
+      {"an image inside the screen", 8, 11, global, {{1, 2, 6, 9, pattern}},
+       [&](int x, int y) { return x < 1 || x >= 7 || y < 2 ? 0u : global[at(x - 1, y - 2)]; }},
+      {"the first frame of an animation", 6, 9, global,
+       {{0, 0, 6, 9, pattern, 1}, {0, 0, 6, 9, std::vector<std::uint8_t>(54, 3)}, {2, 2, 2, 2, {0, 0, 0, 0}}},
+       [&](int x, int y) { return at(x, y) == 1 ? 0u : global[at(x, y)]; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DibSurface s;
+    ASSERT_TRUE(decode::decode_picture(picture_test::make_gif_frames(c.w, c.h, c.global, c.frames), s));
+    ASSERT_EQ(s.width, c.w);
+    ASSERT_EQ(s.height, c.h);
+    int wrong = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        if (px(s, x, y) != c.expect(x, y) && ++wrong <= 3)
+          ADD_FAILURE() << x << "," << y << ": " << std::hex << px(s, x, y) << " for " << c.expect(x, y);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 int write_gif(GifFileType* gif, const GifByteType* data, int n) {
   static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
   return n;

@@ -22,6 +22,9 @@ bool decode_png(std::string_view bytes, DibSurface& out, bool alpha_layout, int 
     png_image_free(&image);
     return false;
   }
+  // 16-bit samples are the picture's colours like 8-bit ones, to be cut to
+  // their high byte; libpng would take them as linear light and brighten them.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   image.format = PNG_FORMAT_BGRA;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
   if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
