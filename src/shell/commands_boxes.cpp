@@ -88,14 +88,18 @@ void cmd_okcancelbox(Engine& e) {
   two_answer_box(e, "okcancelboxの引数は数字変数です。", shell::ok_cancel_box);
 }
 
-// input $n, prompt, default, max length, full-width flag[, dialog w, h, field w, h]
-void cmd_input(Engine& e) {
-  std::size_t n = str_var(e, "構文エラー", "inputの第一引数は文字変数です。");
+// The string forms of the dialog: `input` gives a default text, `inputstr`
+// starts empty; both then read the length limit, the full-width flag and
+// the optional sizes.
+static void string_input(Engine& e, const char* wrong_first, bool with_default) {
+  std::size_t n = str_var(e, "構文エラー", wrong_first);
   shell::TextInputRequest rq;
   core::expect_comma(e);
   rq.prompt = core::read_string_arg(e);
-  core::expect_comma(e);
-  rq.default_text = core::read_string_arg(e);
+  if (with_default) {
+    core::expect_comma(e);
+    rq.default_text = core::read_string_arg(e);
+  }
   core::expect_comma(e);
   rq.max_length = core::read_int_arg(e);
   core::expect_comma(e);
@@ -104,19 +108,11 @@ void cmd_input(Engine& e) {
   e.vars.str[n] = shell::text_input_dialog(e, rq);
 }
 
+// input $n, prompt, default, max length, full-width flag[, dialog w, h, field w, h]
+void cmd_input(Engine& e) { string_input(e, "inputの第一引数は文字変数です。", true); }
+
 // inputstr $n, prompt, max length, full-width flag[, dialog w, h, field w, h]
-void cmd_inputstr(Engine& e) {
-  std::size_t n = str_var(e, "構文エラー", "inputstrの第一引数は文字変数です。");
-  shell::TextInputRequest rq;
-  core::expect_comma(e);
-  rq.prompt = core::read_string_arg(e);
-  core::expect_comma(e);
-  rq.max_length = core::read_int_arg(e);
-  core::expect_comma(e);
-  rq.full_width = core::read_int_arg(e) != 0;
-  read_sizes(e, rq);
-  e.vars.str[n] = shell::text_input_dialog(e, rq);
-}
+void cmd_inputstr(Engine& e) { string_input(e, "inputstrの第一引数は文字変数です。", false); }
 
 // inputnum %n, prompt[, dialog w, h, field w, h]
 void cmd_inputnum(Engine& e) {

@@ -33,11 +33,11 @@ struct Field {
 
   // The field's font: the fixed-pitch face at the script's cell size.
   void open_font() {
-    platform::FontSpec spec;
-    spec.face = e.platform.to_utf8("ＭＳ ゴシック");
-    spec.height = std::clamp(rq.font_h, 1, 512);
-    spec.width = std::clamp(rq.font_w, 0, 512);
-    font = platform::open_font(spec);
+    platform::FontSpec request;
+    request.face = e.platform.to_utf8("ＭＳ ゴシック");
+    request.height = std::clamp(rq.font_h, 1, 512);
+    request.width = std::clamp(rq.font_w, 0, 512);
+    font = platform::open_font(request);
   }
 
   // The text in the font, the end kept in view (automatic horizontal
