@@ -339,7 +339,7 @@ int open_history(Engine& e) {
   return 0;
 }
 
-std::string page_text(Engine&) { return {}; }
+std::string page_text(Engine& e) { return e.text.history.page; }
 void put_clipboard(Engine&, std::string_view) {}
 std::vector<TextButton>* text_buttons(Engine& e) { return &e.text.buttons; }
 void clear_text_buttons(Engine& e) { e.text.buttons.clear(); }

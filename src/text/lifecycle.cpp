@@ -56,6 +56,7 @@ void reset(Engine& e) {
   t.text_hidden = false;
   t.colour_r = t.colour_g = t.colour_b = 255;
   t.text_mode = 1;
+  t.history.enabled = true;
   t.erase_window = true;
   t.erase_exempts_standing = false;
   t.indent = 0;

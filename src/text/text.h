@@ -11,6 +11,7 @@
 
 #include "graphics/graphics.h"
 #include "platform/font.h"
+#include "text/history.h"
 
 namespace zephel {
 struct Engine;
@@ -194,6 +195,7 @@ struct TextState {
 
   graphics::ImageSlot window_image;  // the window's background picture
   bool history_shown = false;   // the text history has the screen
+  HistoryState history;
 
   ClickWaitState click;
   GlyphState glyphs;

@@ -121,17 +121,6 @@ bool clamp_window_rect(Engine& e) {
   return w.left < w.right && w.top < w.bottom;
 }
 
-// ---------------------------------------------------------------- history seam
-// The text history keeps the page's text; until it is built, the records
-// go nowhere and --text-out is the only trace of the shown text.
-
-void history_record(Engine&, std::string_view) {}
-void history_line_break(Engine&) {}
-void history_commit_page(Engine&) {}
-void history_clear(Engine&) {}
-void record_tag_text(Engine&, std::string_view) {}
-void flush_log_page(Engine&) {}
-
 // ---------------------------------------------------------------- --text-out
 
 namespace {
