@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "testkit/movie_maker.h"
+#include "movie_maker.h"
 #include "platform/movie.h"
 
 namespace zephel {

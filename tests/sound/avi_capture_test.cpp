@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "testkit/movie_maker.h"
+#include "movie_maker.h"
 #include "sound/avi_file.h"
 #include "testkit/testkit.h"
 

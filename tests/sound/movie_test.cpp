@@ -7,7 +7,7 @@
 
 #include "archive/formats.h"
 #include "core/engine.h"
-#include "testkit/movie_maker.h"
+#include "movie_maker.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "testkit/testkit.h"

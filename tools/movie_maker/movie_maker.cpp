@@ -1,3 +1,4 @@
+// Movies made with FFmpeg's own encoders (see movie_maker.h).
 #include "movie_maker.h"
 
 extern "C" {

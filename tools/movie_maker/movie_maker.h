@@ -1,4 +1,4 @@
-// Movies made by the test with FFmpeg's own encoders: solid frames of known
+// Movies made with FFmpeg's own encoders, for tests and the demo: solid frames of known
 // colours and, if asked, a steady tone.
 #pragma once
 
