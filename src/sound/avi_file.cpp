@@ -98,7 +98,9 @@ std::string avi_headers(const AviSpec& spec, std::uint32_t length, std::uint64_t
 bool AviWriter::open(const std::string& path, const AviSpec& spec, std::uint64_t limit) {
   file_.discard();
   index_.clear();
+  entries_ = 0;
   next_ = 0;
+  broken_ = false;
   spec_ = spec;
   spec_.frames = std::max(spec.frames, 0);
   limit_ = limit;
@@ -115,46 +117,63 @@ bool AviWriter::open(const std::string& path, const AviSpec& spec, std::uint64_t
 }
 
 bool AviWriter::write(std::int64_t n, std::string_view pixels) {
-  if (!file_.is_open() || n < next_ || pixels.size() != frame_size_) return false;
+  if (!file_.is_open() || broken_ || n < next_ || pixels.size() != frame_size_) return false;
   const auto gap = static_cast<std::uint64_t>(n - next_);
-  const std::uint64_t entries = index_.size() + gap + 1;
   // What the file will hold once closed, with this frame and its index.
+  if (gap > limit_) return false;
   const std::uint64_t after = file_.size() + gap * kChunkHead + kChunkHead + frame_size_ + kChunkHead +
-                              entries * kIndexEntry;
-  if (gap > limit_ || after > limit_) return false;
+                              (entries_ + gap + 1) * kIndexEntry;
+  if (after > limit_) return false;
   const std::uint64_t movi_start = kAviHeaderBytes - 4;  // idx1 offsets count from "movi"
-  std::string empty_chunks;
-  for (std::uint64_t i = 0; i < gap; ++i) {
-    index_.push_back({static_cast<std::uint32_t>(file_.size() + empty_chunks.size() - movi_start), 0, 0});
-    empty_chunks.append("00db\0\0\0\0", 8);
+  const std::uint64_t gap_at = file_.size();
+  // Empty chunks, written in pieces so that a long gap needs no big buffer.
+  static constexpr char kEmpty[] = "00db\0\0\0\0";
+  std::string piece;
+  for (std::uint64_t left = gap; left > 0;) {
+    const std::uint64_t k = std::min<std::uint64_t>(left, 8192);
+    piece.clear();
+    for (std::uint64_t i = 0; i < k; ++i) piece.append(kEmpty, 8);
+    if (!file_.append(piece)) return broken_ = true, false;
+    left -= k;
   }
   std::string head("00db");
   u32(head, static_cast<std::uint32_t>(frame_size_));
-  const std::uint64_t at = file_.size() + empty_chunks.size();
-  if (!file_.append(empty_chunks) || !file_.append(head) || !file_.append(pixels)) {
-    index_.resize(index_.size() - gap);
-    return false;  // the file is unusable from here; close() will fail too
-  }
+  const std::uint64_t at = file_.size();
+  if (!file_.append(head) || !file_.append(pixels)) return broken_ = true, false;
+  if (gap > 0) index_.push_back({static_cast<std::uint32_t>(gap_at - movi_start), 0, 0, gap});
   index_.push_back({static_cast<std::uint32_t>(at - movi_start), static_cast<std::uint32_t>(frame_size_), kKeyFrame});
+  entries_ += gap + 1;
   next_ = n + 1;
   return true;
+}
+
+bool AviWriter::append_index() {
+  std::string idx("idx1");
+  u32(idx, static_cast<std::uint32_t>(entries_ * kIndexEntry));
+  for (const Entry& en : index_) {
+    for (std::uint64_t i = 0; i < en.count; ++i) {
+      idx.append("00db");
+      u32(idx, en.flags);
+      u32(idx, static_cast<std::uint32_t>(en.offset + i * kChunkHead));
+      u32(idx, en.size);
+      if (idx.size() >= 64 * 1024) {
+        if (!file_.append(idx)) return false;
+        idx.clear();
+      }
+    }
+  }
+  return file_.append(idx);
 }
 
 bool AviWriter::close() {
   if (!file_.is_open()) return false;
   const std::uint64_t movi_bytes = file_.size() - kAviHeaderBytes;
-  std::string idx("idx1");
-  u32(idx, static_cast<std::uint32_t>(index_.size() * kIndexEntry));
-  for (const Entry& en : index_) {
-    idx.append("00db");
-    u32(idx, en.flags);
-    u32(idx, en.offset);
-    u32(idx, en.size);
-  }
   const auto length = static_cast<std::uint32_t>(std::max<std::int64_t>(next_, spec_.frames));
-  std::string head = avi_headers(spec_, length, movi_bytes, index_.size() * kIndexEntry);
-  bool ok = file_.append(idx) && file_.write_at(0, head);
+  std::string head = avi_headers(spec_, length, movi_bytes, entries_ * kIndexEntry);
+  // A write that failed half-way left chunks the index cannot describe.
+  bool ok = !broken_ && append_index() && file_.write_at(0, head);
   index_.clear();
+  entries_ = 0;
   if (!ok) {
     file_.discard();
     return false;

@@ -50,14 +50,20 @@ class AviWriter {
   std::uint64_t frame_size() const { return frame_size_; }
 
  private:
+  // Index entries; a run of empty frames is one entry, so a long gap costs
+  // no memory (each of its chunks is 8 bytes on from the last).
   struct Entry {
     std::uint32_t offset, size, flags;
+    std::uint64_t count = 1;
   };
+  bool append_index();
   platform::PendingFile file_;
   AviSpec spec_;
   std::uint64_t frame_size_ = 0, limit_ = kAviSizeLimit;
   std::int64_t next_ = 0;  // the next frame position
   std::vector<Entry> index_;
+  std::uint64_t entries_ = 0;  // frames in the index, empty ones included
+  bool broken_ = false;        // a write failed half-way: the file cannot be finished
 };
 
 }  // namespace zephel::sound
