@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/stop.h"
 #include "fuzz_common.h"
 #include "platform/platform.h"
 #include "shell/shell.h"

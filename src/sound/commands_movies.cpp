@@ -180,9 +180,6 @@ void cmd_aviwrite(Engine& e) {
 }
 
 // aviwriteclose
-void cmd_aviwriteclose(Engine& e) {
-  sound::close_avi_capture(e);
-  e.files.invalidate();
-}
+void cmd_aviwriteclose(Engine& e) { sound::close_avi_capture(e); }
 
 }  // namespace zephel

@@ -108,6 +108,7 @@ bool overlaps(const platform::Rect& a, const graphics::ClipRect& b) {
 void overlay(Engine& e) {
   MovieState& m = e.sound.movie;
   if (!m.playback || !m.playback->video || !e.graphics.window_buffer.valid()) return;
+  if (m.width <= 0 || m.height <= 0) return;  // a video area of no size shows nothing
   bool fresh = false;
   const platform::MovieFrame* f =
       m.playback->video->frame_at(static_cast<std::int64_t>(e.platform.ticks_ms() - m.start_ms), fresh);
@@ -205,6 +206,7 @@ void close_avi_capture(Engine& e) {
   if (!e.sound.avi) return;
   e.sound.avi->close();
   e.sound.avi.reset();
+  e.files.invalidate();  // the file is new to the directory listings
 }
 
 }  // namespace zephel::sound

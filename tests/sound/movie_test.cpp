@@ -10,6 +10,7 @@
 #include "movie_maker.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "sound/backend.h"
 #include "testkit/testkit.h"
 
 namespace zephel {
@@ -71,7 +72,8 @@ std::int64_t MovieRun::first(int x, int y, std::uint32_t rgb) const {
 
 // A 320 x 240 game: `body` follows *start; the folder holds m.avi.
 MovieRun run(const std::string& body, std::string_view input = {}, std::uint32_t max_ms = 60000,
-        const std::function<void(testkit::TempDir&)>& files = {}) {
+        const std::function<void(testkit::TempDir&)>& files = {},
+        const std::function<void(Engine&)>& on_frame = {}) {
   testkit::TempDir dir;
   dir.write("m.avi", movie_bytes());
   if (files) files(dir);
@@ -90,8 +92,9 @@ MovieRun run(const std::string& body, std::string_view input = {}, std::uint32_t
   std::string error;
   r.platform = platform::make_headless(h, error);
   r.engine = std::make_unique<Engine>(*r.platform, o);
-  r.engine->graphics.screen.frame_observer = [&r](const graphics::DibSurface& w, std::uint32_t ms) {
+  r.engine->graphics.screen.frame_observer = [&r, &on_frame](const graphics::DibSurface& w, std::uint32_t ms) {
     r.frames.push_back(Frame{ms, w});
+    if (on_frame) on_frame(*r.engine);
   };
   testing::internal::CaptureStderr();
   r.status = shell::run_engine(*r.engine);
@@ -233,6 +236,25 @@ TEST(Movies, DamagedMovieGivesUpAtOnce) {
   MovieRun a = run("avi \"junk.mpg\",0", {}, 60000, damaged);
   EXPECT_EQ(a.status, 2);
   EXPECT_NE(a.err.find("AVI Error 1"), std::string::npos) << a.err;
+}
+
+// The movie's sound plays at the music volume, and follows it while it plays.
+TEST(Movies, SoundAtTheMusicVolume) {
+  struct Case {
+    const char* script;
+    int cb;  // hundredths of a decibel the movie's voice plays at
+  } cases[] = {{"bgmvol 60\nmpegplay \"m.avi\",0", -1000},
+               {"bgmvol 0\nmpegplay \"m.avi\",0", -9999},
+               {"movie \"m.avi\",async\nwait 100\nbgmvol 80\nwait 100", -500}};
+  for (const Case& c : cases) {
+    int last = 1;
+    MovieRun r = run(c.script, {}, 60000, {}, [&last](Engine& e) {
+      sound::Backend* b = sound::existing_backend(e);
+      if (sound::Voice* v = b ? b->mixer.voice(sound::kMovieSlot) : nullptr) last = v->volume_cb;
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(last, c.cb) << c.script;
+  }
 }
 
 // Reports of the commands, each a run of its own.

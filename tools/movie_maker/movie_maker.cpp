@@ -90,6 +90,13 @@ bool write_video(AVFormatContext* fmt, const MovieSpec& s, Encoder& enc) {
       rgb[p] = static_cast<std::uint8_t>(s.colours[i] >> 16);
       rgb[p + 1] = static_cast<std::uint8_t>(s.colours[i] >> 8);
       rgb[p + 2] = static_cast<std::uint8_t>(s.colours[i]);
+      if (s.moving) {
+        const int x = static_cast<int>(p / 3) % s.width, y = static_cast<int>(p / 3) / s.width;
+        const int k = static_cast<int>(i) * 4;
+        rgb[p] = static_cast<std::uint8_t>(rgb[p] / 2 + ((x + k) ^ y) % 128);
+        rgb[p + 1] = static_cast<std::uint8_t>(rgb[p + 1] / 2 + (x * y / 16 + k) % 128);
+        rgb[p + 2] = static_cast<std::uint8_t>(rgb[p + 2] / 2 + (y + 2 * k) % 128);
+      }
     }
     av_frame_make_writable(f);
     const std::uint8_t* src[1] = {rgb.data()};

@@ -11,6 +11,9 @@ namespace zephel::movietest {
 struct MovieSpec {
   int width = 64, height = 48, fps = 10;
   std::vector<std::uint32_t> colours;  // one a frame, 0xRRGGBB
+  // Frames of a gradient that moves (as much work for a decoder as a real
+  // scene) tinted by the colour, instead of solid ones.
+  bool moving = false;
   int tone_hz = 0;                     // 0: no sound
   std::string container = "avi";       // a muxer's short name
   std::string video_codec = "mpeg4";
