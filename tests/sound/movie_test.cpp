@@ -204,6 +204,22 @@ TEST(Movies, AsyncLoopsOnlyWithLoop) {
   }
 }
 
+// A reset stops a background movie and frees it; the game shows again.
+TEST(Movies, ResetStopsABackgroundMovie) {
+  MovieRun r = run("if %300==1 goto *after\nmov %300,1\nmovie \"m.avi\",pos,0,0,64,48,async,loop\nwait 150\nreset\n"
+                   "*after\nwait 900");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::int64_t t0 = r.first(10, 10, kRed);
+  ASSERT_GE(t0, 0);
+  auto t = static_cast<std::uint32_t>(t0);
+  EXPECT_COLOUR(r, t + 120, 10, 10, kGreen);
+  EXPECT_COLOUR(r, t + 300, 10, 10, kBlack);
+  // Looping on, it would have come round again by now.
+  for (const Frame& f : r.frames)
+    if (f.ms > t + 200) EXPECT_FALSE(near(pixel(f.picture, 10, 10), kRed)) << f.ms;
+  EXPECT_FALSE(r.engine->sound.movie.playback);
+}
+
 TEST(Movies, ArchivedMovieIsReadInPlace) {
   MovieRun r = run("mpegplay2 %1,\"mv\\m2.avi\",0", {}, 60000, [](testkit::TempDir& d) {
     archive::PackItem it{"mv\\m2.avi", movie_bytes(), 0, 0};
