@@ -306,6 +306,18 @@ TEST(Movies, QuietMissingFilesAndSwf) {
   EXPECT_EQ(r.num(2), 3);  // swf reads nothing: the rest of the line runs
 }
 
+// The end of the run stops a background movie (its sound too) before the
+// engine goes.
+TEST(Movies, ShutdownStopsABackgroundMovie) {
+  testkit::TempDir dir, work;
+  dir.write("m.avi", movie_bytes());
+  dir.script("*define\ngame\n*start\nmovie \"m.avi\",async,loop\nwait 100\nend\n");
+  auto r = testkit::run_zephel(dir, {}, {"--audio-log", work.file("audio.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string log = work.read("audio.txt");
+  EXPECT_NE(log.find(" stop movie\n"), std::string::npos) << log;
+}
+
 // The real binary: the sound in the log at the music volume, frames dumped.
 TEST(Movies, SoundAndFramesOfTheBinary) {
   testkit::TempDir dir, work;
