@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/decode/decode.h"
+#include "movie_maker.h"
 #include "graphics/surface.h"
 #include "platform/files.h"
 
@@ -154,6 +155,20 @@ std::string tune(const std::vector<std::pair<double, double>>& notes, double vol
   return wav + pcm;
 }
 
+// Two seconds of a sky going from night to sunrise, with a tone.
+std::string ending_movie() {
+  zephel::movietest::MovieSpec spec;
+  spec.width = 320;
+  spec.height = 240;
+  spec.fps = 20;
+  spec.tone_hz = 330;
+  for (int i = 0; i < 40; ++i) {
+    Rgb c = mix({10, 14, 48}, {250, 160, 90}, i / 39.0);
+    spec.colours.push_back(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
+  }
+  return zephel::movietest::make_movie(spec);
+}
+
 bool save(const fs::path& dir, const std::string& name, const std::string& bytes) {
   fs::create_directories((dir / name).parent_path());
   if (zephel::platform::write_file_atomic((dir / name).string(), bytes)) return true;
@@ -188,6 +203,7 @@ int main(int argc, char** argv) {
             save(out, "bgm.wav", tune({{c4, .3}, {e4, .3}, {g4, .3}, {c5, .6}, {a4, .3}, {g4, .6},
                                        {e4, .3}, {0, .3}}, 0.25)) &&
             save(out, "chime.wav", tune({{c5, .1}, {g4 * 2, .2}}, 0.4)) &&
-            save(out, "voice/hello.wav", tune({{a4, .15}, {c5, .15}, {a4, .2}}, 0.3));
+            save(out, "voice/hello.wav", tune({{a4, .15}, {c5, .15}, {a4, .2}}, 0.3)) &&
+            save(out, "ending.avi", ending_movie());
   return ok ? 0 : 1;
 }

@@ -119,6 +119,7 @@ void copy_to_window(Engine& e, const DibSurface& src, const ClipRect& rect) {
 
 void present(Engine& e) {
   GraphicsState& g = e.graphics;
+  if (g.screen.overlay) g.screen.overlay(e);
   if (!g.damaged) return;
   e.platform.present(g.window_buffer.view(), g.damage);
   if (g.screen.frame_observer) g.screen.frame_observer(g.window_buffer, e.platform.ticks_ms());

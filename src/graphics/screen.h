@@ -158,6 +158,10 @@ struct ScreenState {
   // Sees every presented frame with the clock at that moment (tests and
   // tools that check frames at chosen times).
   std::function<void(const DibSurface& window, std::uint32_t ms)> frame_observer;
+  // Lays what covers the game picture (a playing movie) over the window
+  // buffer just before it is presented, damaging what it changed; set and
+  // cleared by its owner. Null: nothing covers it.
+  void (*overlay)(Engine& e) = nullptr;
 };
 
 // ---------------------------------------------------------------- operations

@@ -75,8 +75,10 @@ void shutdown(Engine& e) {
   stop_timer(e);
   if (lua::has_callback(e, ":end") && !lua::call_callback(e, ":end", {}))
     message_box(e, "エラー", "終了時のコールバック関数がエラーを返しています。");
-  // The support libraries' own finalisation and the movie belong to their
-  // folders' shutdown paths (none keeps anything open yet).
+  // The support libraries' own finalisation belongs to their folders'
+  // shutdown paths (none keeps anything open yet).
+  sound::stop_movie(e);  // background movies too: their decoders are freed here
+  sound::close_avi_capture(e);  // what was recorded is kept
   values::shutdown(e);  // a CSV file still open is written
   persistence::save_persistent_state(e);
   sound::stop_all_now(e);

@@ -9,6 +9,8 @@
 #include "core/error.h"
 #include "core/readers.h"
 #include "platform/files.h"
+#include "sound/avi_file.h"
+#include "sound/movie.h"
 
 namespace zephel::sound {
 
@@ -39,6 +41,7 @@ std::string slot_name(int slot) {
     case kWaveSlot: return "wave";
     case kMidiSlot: return "midi";
     case kCdSlot: return "cd";
+    case kMovieSlot: return "movie";
     default: break;
   }
   if (slot >= kLibBase) return "lib" + std::to_string(slot - kLibBase);

@@ -24,6 +24,8 @@ void detect_library(Engine& e) {
 
 void init(Engine& e) {
   detect_library(e);
+  stop_movie(e);
+  close_avi_capture(e);
   stop_all(e, true);
   SoundState& s = e.sound;
   s.voice_att = s.se_att = s.music_att = s.music_base_att = 0;
@@ -39,6 +41,8 @@ void init(Engine& e) {
 }
 
 void reset(Engine& e) {
+  stop_movie(e);
+  close_avi_capture(e);
   stop_all(e, true);
   e.sound.cd.open = false;  // the drive is closed; the next track opens it again
 }

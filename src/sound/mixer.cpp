@@ -330,6 +330,7 @@ void Mixer::apply_music_attenuation(int a) {
     v->volume_cb = cb;
     if (v->fade.active && !v->fade.close) v->fade.active = false;
   };
+  if (Voice* movie = slots_[kMovieSlot]) movie->volume_cb = movie_cb_from_attenuation(a);
   if (music_.library_music) {
     set(slots_[static_cast<std::size_t>(kLibBase + music_.library_channel)]);
     return;

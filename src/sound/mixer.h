@@ -29,16 +29,20 @@ namespace zephel::sound {
 
 // Slots: the 200 device channels, the 200 channels of the built-in Ogg
 // playback library, and one slot each for the streamed music player, the
-// wave player, MIDI and the CD.
+// wave player, MIDI, the CD and a movie's sound.
 constexpr int kChannelCount = 200;
 constexpr int kLibBase = 200;
-constexpr int kMusicSlot = 400, kWaveSlot = 401, kMidiSlot = 402, kCdSlot = 403, kSlotCount = 404;
+constexpr int kMusicSlot = 400, kWaveSlot = 401, kMidiSlot = 402, kCdSlot = 403, kMovieSlot = 404,
+              kSlotCount = 405;
 constexpr int kIntroSlot = 198, kLoopSlot = 199;
 
 // Hundredths of a decibel: 0 full volume, -10000 silent.
 constexpr int kSilentCb = -10000;
 inline int cb_from_attenuation(int a) { return a >= 100 ? kSilentCb : -25 * a; }
 float gain_from_cb(int cb);
+// A movie's volume follows the music attenuation; silent is one step short
+// of the floor, as the movie's audio renderer takes it.
+inline int movie_cb_from_attenuation(int a) { return a >= 100 ? -9999 : -25 * a; }
 
 // Frames decoded ahead of the mixer for a stream (about 370 ms).
 constexpr std::uint32_t kRingFrames = 16384;

@@ -99,9 +99,10 @@ void stop_all_now(Engine& e) {
 
 // ---- the 30 ms window timer
 
-void timer_tick(Engine& e) {
-  Backend* b = existing_backend(e);
-  if (!b) return;
+namespace {
+
+// The sound duties, in the window timer's order.
+void sound_timer_tick(Engine& e) {
   sync(e);
   // A voice that lowered the music in library mode has ended.
   if (library_mode(e) && e.sound.music_ducked && !lib_is_playing(e, 0)) {
@@ -131,6 +132,13 @@ void timer_tick(Engine& e) {
   }
   // MIDI, streamed music and the wave player loop by themselves in the mixer.
   if (skipping(e) && e.sound.wave.voice && !e.sound.wave.name.empty()) stop_wave(e);
+}
+
+}  // namespace
+
+void timer_tick(Engine& e) {
+  if (existing_backend(e)) sound_timer_tick(e);
+  movie_timer_tick(e);  // last, as the window timer runs it
 }
 
 void set_attenuations(Engine& e, int voice, int se, int music) {

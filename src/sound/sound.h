@@ -23,6 +23,8 @@ struct Message;
 namespace zephel::sound {
 
 class Backend;  // device, mixer, synthesiser (sound/backend.h)
+struct MoviePlayback;  // the open decoders of a movie (sound/movie.h)
+class AviWriter;       // the AVI capture file (sound/avi_file.h)
 
 // The game's Ogg support files decide how sounds are opened: full or basic
 // playback library (channels opened through the library), or the decoder
@@ -83,6 +85,18 @@ struct CdState {
   int restore_volume = -1;
 };
 
+// The one movie of the process.
+struct MovieState {
+  bool graph = false;       // mpegplay, mpegplay2 or movie plays one
+  bool shown = false;       // a movie covers the window (every player)
+  bool background = false;  // the current movie was started with async
+  bool loop = false;        // ...with loop
+  int x = 0, y = 0, width = 0, height = 0;  // where the video lies
+  std::string name;         // the file, as the script named it
+  std::uint32_t start_ms = 0;  // clock at the frame 0 of this pass
+  std::unique_ptr<MoviePlayback> playback;
+};
+
 struct SoundState {
   SoundState();
   ~SoundState();
@@ -108,6 +122,8 @@ struct SoundState {
   LoopBgmState loopbgm;
   MidiState midi;
   CdState cd;
+  MovieState movie;
+  std::unique_ptr<AviWriter> avi;  // open between aviwriteopen and aviwriteclose
 
   std::unique_ptr<Backend> backend;  // made on first use
 };
@@ -169,6 +185,16 @@ void set_music_attenuation(Engine& e, int a);
 // The wave player (`wave`, `waveloop`).
 void play_wave(Engine& e, std::string_view name, bool loop, bool voice);
 void stop_wave(Engine& e);
+
+// Stops a movie of any player (background ones too), frees its decoders,
+// and shows the display surface where it lay. Reset, load and shutdown
+// call it; nothing happens when none plays.
+void stop_movie(Engine& e);
+// Finishes and puts in place an AVI capture file still open.
+void close_avi_capture(Engine& e);
+// The window timer's movie duty: a looping background movie starts again
+// at its end.
+void movie_timer_tick(Engine& e);
 
 // Lifecycle: `init` gives this folder's state its start-up defaults before
 // every script load (also after definereset); `reset` puts its run-time

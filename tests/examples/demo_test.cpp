@@ -52,5 +52,21 @@ TEST(Demo, ManyClicksBesideTheTitleButtonsLeaveThemWorking) {
   EXPECT_EQ(r.text, kHomeBranch);
 }
 
+// The ending movie plays to its end with its sound (clicks of the pages
+// stop at the movie, which a click would skip).
+TEST(Demo, EndsWithItsMovieAndItsSound) {
+  testkit::TempDir game, work;
+  make_demo(game);
+  auto r = testkit::run_zephel(game, std::string("wait 2000\n") + kStartAndGoHome,
+                               {"--auto-click", "1500", "--audio-log", work.file("audio.txt")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string log = work.read("audio.txt");
+  std::size_t play = log.find(" play movie ending.avi\n"), end = log.find(" end movie\n");
+  ASSERT_NE(play, std::string::npos) << log;
+  ASSERT_NE(end, std::string::npos) << log;
+  auto time_at = [&](std::size_t pos) { return std::stoi(log.substr(log.rfind('\n', pos) + 1)); };
+  EXPECT_NEAR(time_at(end) - time_at(play), 2000, 100) << log;
+}
+
 }  // namespace
 }  // namespace zephel
