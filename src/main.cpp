@@ -28,6 +28,8 @@ constexpr const char kUsage[] =
     "  --save-dir DIR       where save and state files go (the game directory)\n"
     "  --fullscreen, --window, --scale N\n"
     "  --audit              list the commands the script uses that are not built\n"
+    "  --self-voicing       say the shown text, choices and menu entries aloud\n"
+    "  --voice-log FILE     append what would be said to FILE instead (UTF-8)\n"
     "  --version, --help\n";
 
 bool parse_number(const char* s, std::uint32_t& out) {
@@ -54,11 +56,13 @@ int parse_options(int argc, char** argv, zephel::core::Options& o) {
     if (a == "--fullscreen") { o.fullscreen = true; continue; }
     if (a == "--window") { o.fullscreen = false; continue; }
     if (a == "--audit") { o.audit = true; continue; }
+    if (a == "--self-voicing") { o.self_voicing = true; continue; }
     struct Text { const char* name; std::string* field; };
     const Text texts[] = {{"--input", &o.input_file},   {"--screenshot", &o.screenshot},
                           {"--dump-frames", &o.dump_frames}, {"--text-out", &o.text_out},
                           {"--audio-log", &o.audio_log}, {"--dump-vars", &o.dump_vars},
-                          {"--save-dir", &o.save_dir}};
+                          {"--save-dir", &o.save_dir},
+                          {"--voice-log", &o.voice_log}};
     bool taken = false;
     for (const Text& t : texts) {
       if (a != t.name) continue;

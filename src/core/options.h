@@ -24,6 +24,8 @@ struct Options {
   bool fullscreen = false;
   int scale = 1;
   bool audit = false;
+  bool self_voicing = false;
+  std::string voice_log;  // empty: speak through the desktop's service
 };
 
 }  // namespace zephel::core

@@ -102,6 +102,7 @@ void first_initialisation(Engine& e) {
   core::read_config_file(e);
   e.shell.debug_marker = e.files.exists("trace.271");
   text::open_text_out(e);
+  start_self_voicing(e);
 }
 
 // Steps 1-6: defaults, the script, the surfaces, the variables, the menu.

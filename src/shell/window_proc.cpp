@@ -85,6 +85,7 @@ void character(Engine& e, const core::Message& m) {
   if (m.key == ' ') in.left_click = true;
   if (m.key == '\r' && !in.buttons.settings.get_enter) in.left_click = true;
   if (m.key == 'd' && e.script.text_files) core::open_debug_window(e);
+  if ((m.key == 'v' || m.key == 'V') && !e.shell.modal) toggle_self_voicing(e);
 }
 
 void key_down(Engine& e, const core::Message& m) {
