@@ -186,6 +186,14 @@ void speak(Engine& e, std::string_view cp932, bool interrupt);
 void speak_entry(Engine& e, std::string_view cp932);
 inline void reset_spoken_entry(ShellState& sh) { sh.voice.last_entry.clear(); }
 
+// ---- screenshots (screenshot.cpp)
+
+// Shift+F12 with no other modifier.
+bool is_screenshot_key(const core::Message& m);
+// Saves what the window shows in the pictures folder; a line on standard
+// error says where.
+void save_screenshot(Engine& e);
+
 // ---- message boxes and dialogs (message_box.cpp, dialogs.cpp)
 
 enum class BoxIcon { None, Information, Question, Stop };

@@ -89,6 +89,8 @@ void character(Engine& e, const core::Message& m) {
 }
 
 void key_down(Engine& e, const core::Message& m) {
+  // The game never sees this F12: it reads as up until released.
+  if (is_screenshot_key(m)) return save_screenshot(e);
   e.input.last_key = m.key;
   // Default handling of system keys: Alt+F4 closes, F10 opens the menu.
   if (m.key == vk::kF4 && m.alt) return request_close(e);
