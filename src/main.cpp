@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: zephel [options] [GAME_DIR]\n"
+    "usage: zephel [options] [GAME_DIR]   (no game: the launcher)\n"
     "  --headless           no window, no sound device, virtual clock\n"
     "  --input FILE         scripted input for a headless run\n"
     "  --auto-click MS      when the input is used up, click every MS while waiting\n"
@@ -103,6 +103,7 @@ int parse_options(int argc, char** argv, zephel::core::Options& o) {
     std::fprintf(stderr, "zephel: cannot read the game directory %s\n", o.game_dir.c_str());
     return 1;
   }
+  o.launcher = !have_dir && !o.audit && !zephel::shell::folder_has_game(o.game_dir);
   return -1;
 }
 
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
     return zephel::core::kExitBadOptions;
   }
   platform->set_wall_limit(options.max_wall_ms);
+  if (options.launcher && (status = zephel::shell::run_launcher(*platform, options)) >= 0)
+    return status;
 
   auto engine = std::make_unique<zephel::Engine>(*platform, options);
   if (options.audit) return zephel::core::audit_script(*engine);

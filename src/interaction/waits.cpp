@@ -128,6 +128,8 @@ void post_event(Engine& e, const platform::Event& ev) {
       m.kind = core::MessageKind::Command;
       m.key = shell::syscmd::kEndSession;
       break;
+    case Kind::Drop:  // only the launcher takes dropped folders
+      return;
   }
   e.messages.post(std::move(m));
 }

@@ -21,6 +21,7 @@ struct Engine;
 
 namespace zephel::core {
 struct Message;
+struct Options;
 }
 
 namespace zephel::shell {
@@ -193,6 +194,35 @@ bool is_screenshot_key(const core::Message& m);
 // Saves what the window shows in the pictures folder; a line on standard
 // error says where.
 void save_screenshot(Engine& e);
+
+// ---- the games played and the launcher (games_played.cpp, launcher.cpp)
+
+// One game the player started, as the launcher lists it (UTF-8).
+struct PlayedGame {
+  std::string dir;          // absolute
+  std::string caption;      // the window title the game set; may be empty
+  std::string last_played;  // "YYYY-MM-DD HH:MM", empty when never started
+};
+
+// Whether a folder holds a game the engine can start (a numbered script or
+// a scrambled one).
+bool folder_has_game(const std::string& dir);
+// The list file under the state directory, or empty when there is none to
+// use (a headless run keeps one only where XDG_STATE_HOME points).
+std::string played_games_file(bool headless);
+// Reads the list, most recent first; a missing or damaged file gives what
+// could be read (never an error).
+std::vector<PlayedGame> read_played_games(const std::string& file);
+// Writes it atomically; false (the old file intact) on failure.
+bool write_played_games(const std::string& file, const std::vector<PlayedGame>& games);
+// Puts `game` first, replacing an entry of the same folder.
+void put_first(std::vector<PlayedGame>& games, PlayedGame game);
+// After a successful start: the game is added or moved to the front.
+void note_game_started(Engine& e);
+
+// The launcher window, when the engine starts with no game. Returns -1 with
+// `options.game_dir` set to the game to play, else the exit status.
+int run_launcher(platform::Platform& p, core::Options& options);
 
 // ---- message boxes and dialogs (message_box.cpp, dialogs.cpp)
 

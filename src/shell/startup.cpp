@@ -194,6 +194,7 @@ bool initialise(Engine& e, bool first, bool again) {
     return false;
   }
   after_define_block(e, first, pause);
+  if (first) note_game_started(e);
   return true;
 }
 
