@@ -270,8 +270,13 @@ TEST_F(RealWindow, TheLauncherPlaysThePickedGameInItsOwnWindow) {
   };
   ASSERT_TRUE(eventually([&] { return !(window_ = find("Zephel")).empty(); }))
       << "no launcher:\n" << work_.read("zephel.log");
-  keys("Return");
-  ASSERT_TRUE(eventually([&] { return !(window_ = find("zephel-xvfb")).empty(); }))
+  // The launcher may not have the keyboard yet when it first shows: the
+  // key is pressed again until the game's window comes.
+  run_bounded("xdotool windowactivate --sync " + window_ + " 2>/dev/null");
+  ASSERT_TRUE(eventually([&] {
+    if (!find("Zephel").empty()) keys("Return");
+    return !(window_ = find("zephel-xvfb")).empty();
+  }))
       << "the game did not start:\n" << work_.read("zephel.log");
   EXPECT_TRUE(find("Zephel").empty()) << "the launcher's window is gone";
   EXPECT_TRUE(size_becomes(640, 500));
