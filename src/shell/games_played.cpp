@@ -3,7 +3,6 @@
 // and escaped (\t, \n, \\), so any folder name or caption survives.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "core/engine.h"
 #include "platform/user_config.h"
@@ -49,14 +48,6 @@ bool parse_line(std::string_view line, PlayedGame& g) {
   g.dir = unescape(line.substr(a + 1, b - a - 1));
   g.caption = unescape(line.substr(b + 1));
   return !g.dir.empty() && g.dir[0] == '/';
-}
-
-std::string absolute_dir(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
-  std::string s = p.string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
 }
 
 std::string now_text(Engine& e) {
@@ -105,8 +96,7 @@ bool write_played_games(const std::string& file, const std::vector<PlayedGame>& 
   std::string text = kHeader;
   for (const PlayedGame& g : games)
     text += escape(g.last_played) + '\t' + escape(g.dir) + '\t' + escape(g.caption) + '\n';
-  std::string dir = std::filesystem::path(file).parent_path().string();
-  return platform::make_directories(dir) && platform::write_file_atomic(file, text);
+  return platform::make_directories(platform::parent_of(file)) && platform::write_file_atomic(file, text);
 }
 
 void put_first(std::vector<PlayedGame>& games, PlayedGame game) {
@@ -119,7 +109,7 @@ void note_game_started(Engine& e) {
   std::string file = played_games_file(e.platform.headless());
   if (file.empty()) return;
   std::vector<PlayedGame> games = read_played_games(file);
-  PlayedGame g{absolute_dir(e.options.game_dir), e.platform.to_utf8(e.shell.caption), now_text(e)};
+  PlayedGame g{platform::absolute_path(e.options.game_dir), e.platform.to_utf8(e.shell.caption), now_text(e)};
   put_first(games, std::move(g));
   if (!write_played_games(file, games))
     std::fprintf(stderr, "zephel: cannot write the list of games played %s\n", file.c_str());

@@ -4,7 +4,6 @@
 // folder dropped onto the window is added.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "core/engine.h"
 #include "core/stop.h"
@@ -33,7 +32,7 @@ struct Launcher {
 
   std::string title_of(const PlayedGame& g) {
     if (!g.caption.empty()) return g.caption;
-    std::string name = std::filesystem::path(g.dir).filename().string();
+    std::string name = platform::file_name_of(g.dir);
     return name.empty() ? g.dir : name;
   }
 
@@ -101,10 +100,8 @@ struct Launcher {
   }
 
   void drop(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    if (std::filesystem::is_regular_file(p, ec)) p = p.parent_path();  // a script file of the game
-    std::string dir = std::filesystem::weakly_canonical(p, ec).string();
+    std::string dir = platform::absolute_path(path);
+    if (platform::is_regular_file(dir)) dir = platform::parent_of(dir);  // a script file of the game
     if (!folder_has_game(dir)) return set_status("no game in " + dir);
     put_first(games, PlayedGame{dir, {}, {}});
     sel = first = 0;

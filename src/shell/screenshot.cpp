@@ -1,7 +1,6 @@
 // Shift+F12: the picture the window shows, saved as a PNG in the player's
 // pictures folder. Plain F12 is left to the game, which may read it as a key.
 #include <cstdio>
-#include <filesystem>
 
 #include "core/engine.h"
 #include "platform/user_config.h"
@@ -13,10 +12,7 @@ namespace {
 // The game folder's name, kept to letters, digits, '-' and '_' so the file
 // name is plain whatever the folder is called.
 std::string game_name(const Engine& e) {
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::absolute(e.options.game_dir, ec);
-  std::string name = dir.lexically_normal().filename().string();
-  if (name.empty()) name = dir.lexically_normal().parent_path().filename().string();
+  std::string name = platform::file_name_of(platform::absolute_path(e.options.game_dir));
   std::string plain;
   for (unsigned char c : name) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -36,9 +32,8 @@ std::string stamp(Engine& e) {
 
 // Two shots in one second get -2, -3, ... rather than overwriting.
 std::string free_name(const std::string& dir, const std::string& base) {
-  std::error_code ec;
   std::string path = dir + "/" + base + ".png";
-  for (int n = 2; std::filesystem::exists(path, ec) && n < 1000; ++n)
+  for (int n = 2; platform::path_exists(path) && n < 1000; ++n)
     path = dir + "/" + base + "-" + std::to_string(n) + ".png";
   return path;
 }
