@@ -135,6 +135,7 @@ void prepare_load(Engine& e, bool again) {
   mb.bar = resources::builtin_menu();
   mb.checked_font = resources::cmd::kDefaultFont;
   resources::check_command(mb.bar, resources::cmd::kDefaultFont, true);
+  resources::check_command(mb.bar, resources::cmd::kSelfVoicing, e.shell.voice.on);
   if (again && !e.shell.fullscreen && !mb.deleted) attach_menu_bar(e, true);
   else if (mb.attached) redraw_menu_bar(e);
 }

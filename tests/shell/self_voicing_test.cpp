@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_rig.h"
 #include "testkit/testkit.h"
 
 namespace zephel {
@@ -101,6 +102,32 @@ TEST(SelfVoicing, AHeadlessRunWithoutALogSaysOnceThatItIsSilent) {
   std::size_t first = r.err.find("self-voicing is silent");
   ASSERT_NE(first, std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("self-voicing is silent", first + 1), std::string::npos);
+}
+
+// The window menu's entry shows whether voicing is on, from the start (the
+// bar is built anew when the script loads) and after the V key.
+TEST(SelfVoicing, TheMenuEntryIsCheckedWhileItIsOn) {
+  struct Case {
+    bool option;
+    const char* input;
+    bool checked;
+  };
+  const Case cases[] = {{true, "wait 100\nclick 1 100\n", true},
+                        {false, "wait 100\nclick 1 100\n", false},
+                        {true, "wait 100\nkey V\nwait 100\nclick 1 100\n", false},
+                        {false, "wait 100\nkey V\nwait 100\nclick 1 100\n", true}};
+  for (const Case& c : cases) {
+    shell_test::ShellGame g;
+    TempDir out;
+    g.options.self_voicing = c.option;
+    g.options.voice_log = out.file("voice.txt");
+    g.input = c.input;
+    ASSERT_EQ(g.run("*define\ngame\n*start\nclick\nend\n"), 0) << g.err();
+    const resources::MenuItem* entry =
+        resources::find_command(g.engine().shell.menu.bar, resources::cmd::kSelfVoicing);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->checked, c.checked) << c.input << c.option;
+  }
 }
 
 }  // namespace

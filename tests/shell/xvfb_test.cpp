@@ -96,6 +96,8 @@ class RealWindow : public testing::Test {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ZEPHEL_INSTANCE_LOCK", "off", 1);
+    // A window run lists its game among the games played: not the home's.
+    setenv("XDG_STATE_HOME", work_.path().c_str(), 1);
   }
 
   void TearDown() override {
