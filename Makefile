@@ -1,11 +1,14 @@
 # make run  - install what is needed, build, and play the demo game in a window
 # make test - install what is needed, build, and run the whole test suite
 # make test-sanitize - the suite again in a second build under the sanitizers
+# make install PREFIX=DIR - the engine, the tools, the plug-in headers, the
+#                  manual page and the desktop entry under DIR (/usr/local)
 BUILD ?= build
 SANITIZE_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-sanitize bench clean
+.PHONY: all deps build run test test-sanitize bench install clean
 
 all: build
 
@@ -33,6 +36,9 @@ test-sanitize: deps
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: zephel [options] [GAME_DIR]\n"
+    "usage: zephel [options] [GAME_DIR]   (no game: the launcher)\n"
     "  --headless           no window, no sound device, virtual clock\n"
     "  --input FILE         scripted input for a headless run\n"
     "  --auto-click MS      when the input is used up, click every MS while waiting\n"
@@ -28,6 +28,8 @@ constexpr const char kUsage[] =
     "  --save-dir DIR       where save and state files go (the game directory)\n"
     "  --fullscreen, --window, --scale N\n"
     "  --audit              list the commands the script uses that are not built\n"
+    "  --self-voicing       say the shown text, choices and menu entries aloud\n"
+    "  --voice-log FILE     append what would be said to FILE instead (UTF-8)\n"
     "  --version, --help\n";
 
 bool parse_number(const char* s, std::uint32_t& out) {
@@ -54,11 +56,13 @@ int parse_options(int argc, char** argv, zephel::core::Options& o) {
     if (a == "--fullscreen") { o.fullscreen = true; continue; }
     if (a == "--window") { o.fullscreen = false; continue; }
     if (a == "--audit") { o.audit = true; continue; }
+    if (a == "--self-voicing") { o.self_voicing = true; continue; }
     struct Text { const char* name; std::string* field; };
     const Text texts[] = {{"--input", &o.input_file},   {"--screenshot", &o.screenshot},
                           {"--dump-frames", &o.dump_frames}, {"--text-out", &o.text_out},
                           {"--audio-log", &o.audio_log}, {"--dump-vars", &o.dump_vars},
-                          {"--save-dir", &o.save_dir}};
+                          {"--save-dir", &o.save_dir},
+                          {"--voice-log", &o.voice_log}};
     bool taken = false;
     for (const Text& t : texts) {
       if (a != t.name) continue;
@@ -99,6 +103,7 @@ int parse_options(int argc, char** argv, zephel::core::Options& o) {
     std::fprintf(stderr, "zephel: cannot read the game directory %s\n", o.game_dir.c_str());
     return 1;
   }
+  o.launcher = !have_dir && !o.audit && !zephel::shell::folder_has_game(o.game_dir);
   return -1;
 }
 
@@ -127,6 +132,8 @@ int main(int argc, char** argv) {
     return zephel::core::kExitBadOptions;
   }
   platform->set_wall_limit(options.max_wall_ms);
+  if (options.launcher && (status = zephel::shell::run_launcher(*platform, options)) >= 0)
+    return status;
 
   auto engine = std::make_unique<zephel::Engine>(*platform, options);
   if (options.audit) return zephel::core::audit_script(*engine);

@@ -24,6 +24,9 @@ struct Options {
   bool fullscreen = false;
   int scale = 1;
   bool audit = false;
+  bool launcher = false;  // no game given and none here: pick one first
+  bool self_voicing = false;
+  std::string voice_log;  // empty: speak through the desktop's service
 };
 
 }  // namespace zephel::core

@@ -108,7 +108,10 @@ struct ChoiceRun {
 
   void hover(int i) {
     if (i == hovered) return;
-    if (i >= 0) sound(3, 2);
+    if (i >= 0) {
+      sound(3, 2);
+      shell::speak_entry(e, texts[static_cast<std::size_t>(i)]);
+    }
     draw(hovered, false);
     hovered = i;
     draw(hovered, true);
@@ -140,6 +143,10 @@ void ChoiceRun::start() {
     show_text_window(e, !text_window_shown(e));
   }
   lay_out();
+  // A player who cannot see them hears every choice once, then each one
+  // the pointer or the arrow keys reach.
+  shell::reset_spoken_entry(e.shell);
+  for (const std::string& t : texts) shell::speak(e, t, false);
   remove_clicks_and_chars(e);
   in.left_click = in.right_click = false;
   if (!in.mode_kanade) {

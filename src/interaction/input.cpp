@@ -12,6 +12,7 @@ namespace vk = platform::vk;
 bool is_key_down(Engine& e, int key) {
   // A key pressed while another program has the focus never reaches the game.
   if (!e.platform.has_focus()) return false;
+  if (key == e.input.engine_key) return false;
   return e.platform.key_down(key);
 }
 

@@ -172,6 +172,7 @@ struct InteractionState {
   int mouse_x = 0, mouse_y = 0;
   int wheel = 0;               // last wheel turn, until taken
   int last_key = 0;            // last key down (virtual key)
+  int engine_key = 0;          // a key the engine took (the screenshot key): up to the game until released
   std::string typed;           // characters typed since last taken (CP932)
   core::Message last_message;  // the last message a pump dispatched
   int recorder_var = -1;       // lr_trap_value: variable, -1 off

@@ -79,6 +79,10 @@ void post_event(Engine& e, const platform::Event& ev) {
     case Kind::KeyUp:
       m.kind = ev.kind == Kind::KeyDown ? core::MessageKind::KeyDown : core::MessageKind::KeyUp;
       m.key = ev.key;
+      // The key state is down from now on, before the window procedure
+      // takes the message: the screenshot key is hidden from the waits here.
+      if (ev.kind == Kind::KeyDown && shell::is_screenshot_key(m)) e.input.engine_key = m.key;
+      else if (ev.kind == Kind::KeyUp && m.key == e.input.engine_key) e.input.engine_key = 0;
       e.messages.post(m);
       // With Alt held a key is a system key: it types nothing.
       if (ev.kind == Kind::KeyDown && !ev.alt && control_char(ev.key) != 0) {
@@ -124,6 +128,8 @@ void post_event(Engine& e, const platform::Event& ev) {
       m.kind = core::MessageKind::Command;
       m.key = shell::syscmd::kEndSession;
       break;
+    case Kind::Drop:  // only the launcher takes dropped folders
+      return;
   }
   e.messages.post(std::move(m));
 }

@@ -350,4 +350,27 @@ bool can_create_in(const std::string& dir) {
   return is_directory(dir) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+bool is_regular_file(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool path_exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::string absolute_path(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  fs::path canonical = fs::weakly_canonical(p, ec);
+  std::string s = (ec ? p.lexically_normal() : canonical).string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+std::string file_name_of(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string parent_of(const std::string& path) { return fs::path(path).parent_path().string(); }
+
 }  // namespace zephel::platform

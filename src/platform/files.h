@@ -85,5 +85,14 @@ bool make_directories(const std::string& path);
 bool is_directory(const std::string& path);
 // True when this user may make files in the directory.
 bool can_create_in(const std::string& dir);
+// True when the path names a regular file (through links).
+bool is_regular_file(const std::string& path);
+bool path_exists(const std::string& path);
+// The absolute form of a path with `.`, `..` and the links of its existing
+// part resolved, without a trailing '/'.
+std::string absolute_path(const std::string& path);
+// The last component of a path ("" for "/"), and the path without it.
+std::string file_name_of(const std::string& path);
+std::string parent_of(const std::string& path);
 
 }  // namespace zephel::platform

@@ -44,7 +44,8 @@ struct Event {
   enum class Kind { MouseDown, MouseUp, MouseMove, Wheel, KeyDown, KeyUp, Text,
                     Close, FocusGained, FocusLost, Exposed,
                     Restored,  // back from minimised
-                    Quit };    // the system asks the program to end (a signal)
+                    Quit,      // the system asks the program to end (a signal)
+                    Drop };    // a file or folder dropped onto the window: `text`
   enum Button { kLeft = 1, kMiddle = 2, kRight = 3 };
   Kind kind = Kind::MouseMove;
   int button = 0;   // MouseDown / MouseUp
@@ -54,7 +55,7 @@ struct Event {
   int wheel = 0;    // > 0 away from the user
   int key = 0;      // virtual-key code
   bool alt = false, ctrl = false, shift = false;
-  std::string text; // UTF-8, Text events
+  std::string text; // UTF-8: Text events; the path of Drop events
 };
 
 // Why the engine sleeps: a headless run ends when its input is used up only

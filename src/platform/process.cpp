@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -61,6 +64,53 @@ int start_program(const std::vector<std::string>& argv, bool search_path, const 
     return -1;
   }
   return static_cast<int>(pid);
+}
+
+bool run_program_output(const std::vector<std::string>& argv, std::string& out,
+                        std::string& error) {
+  out.clear();
+  if (argv.empty()) {
+    error = "no program";
+    return false;
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  int r = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (r != 0) {
+    close(fds[0]);
+    error = std::strerror(r);
+    return false;
+  }
+  constexpr std::size_t kLimit = 64 * 1024;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (out.size() < kLimit) out.append(buf, std::min<std::size_t>(static_cast<std::size_t>(n), kLimit - out.size()));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = argv[0] + " failed";
+    return false;
+  }
+  return true;
 }
 
 bool collect_program(int pid) {

@@ -14,6 +14,11 @@ namespace zephel::platform {
 // working directory. Returns its process id, or -1 and `error`.
 int start_program(const std::vector<std::string>& argv, bool search_path, const std::string& dir,
                   std::string& error);
+// Runs the program argv[0] (looked up in PATH), without a shell, waits for
+// it and gives what it printed on standard output (at most 64 KiB).
+// True when it ran and exited with status 0.
+bool run_program_output(const std::vector<std::string>& argv, std::string& out,
+                        std::string& error);
 // Collects a started program that has ended, so none is left as a zombie;
 // true when it has ended (or is not ours to wait for).
 bool collect_program(int pid);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/process.h"
+
 namespace zephel::platform {
 
 std::optional<std::string> user_config_file(std::string_view name) {
@@ -14,6 +16,30 @@ std::optional<std::string> user_config_file(std::string_view name) {
     return std::nullopt;
   }
   return dir + "/zephel/" + std::string(name);
+}
+
+std::optional<std::string> user_state_dir(bool explicit_only) {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/')
+    return std::string(xdg) + "/zephel";
+  if (explicit_only) return std::nullopt;
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return std::string(home) + "/.local/state/zephel";
+  return std::nullopt;
+}
+
+std::optional<std::string> user_pictures_dir() {
+  std::string out, error;
+  if (run_program_output({"xdg-user-dir", "PICTURES"}, out, error)) {
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    // The tool prints the home folder when no pictures folder is set up.
+    const char* home = std::getenv("HOME");
+    if (!out.empty() && out[0] == '/' && out.find('\n') == std::string::npos &&
+        !(home && out == home))
+      return out;
+  }
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return std::string(home) + "/Pictures";
+  return std::nullopt;
 }
 
 }  // namespace zephel::platform

@@ -13,4 +13,13 @@ namespace zephel::platform {
 // variable gives a directory.
 std::optional<std::string> user_config_file(std::string_view name);
 
+// $XDG_STATE_HOME/zephel (absolute only), else $HOME/.local/state/zephel:
+// what the engine keeps for the player across games (the games played).
+// `explicit_only`: only when XDG_STATE_HOME names it.
+std::optional<std::string> user_state_dir(bool explicit_only = false);
+
+// The user's pictures folder: what `xdg-user-dir PICTURES` prints, else
+// $HOME/Pictures when the tool is missing or says nothing useful.
+std::optional<std::string> user_pictures_dir();
+
 }  // namespace zephel::platform

@@ -85,7 +85,8 @@ const DialogTemplate kDialogs[] = {
 
 Menu builtin_menu() {
   return {
-      popup("画面", {entry("フルスクリーン", cmd::kFull), entry("ウィンドウ", cmd::kWindow, true)}),
+      popup("画面", {entry("フルスクリーン", cmd::kFull), entry("ウィンドウ", cmd::kWindow, true),
+                     entry("読み上げ", cmd::kSelfVoicing)}),
       popup("フォント", {entry("デフォルト", cmd::kDefaultFont)}),
       popup("表示形式", {entry("デフォルト", cmd::kClickDef, true), entry("一ページごと", cmd::kClickPage)}),
       popup("文字速度", {entry("低速", cmd::kTextSlow), entry("普通", cmd::kTextMiddle, true),

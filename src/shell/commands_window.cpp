@@ -55,7 +55,10 @@ resources::Menu* insert_target(resources::Menu& bar, int depth) {
 }  // namespace
 
 // caption "title"
-void cmd_caption(Engine& e) { e.platform.set_title(e.platform.to_utf8(core::read_string_arg(e))); }
+void cmd_caption(Engine& e) {
+  e.shell.caption = core::read_string_arg(e);
+  e.platform.set_title(e.platform.to_utf8(e.shell.caption));
+}
 
 // getwindowsize %w, %h
 void cmd_getwindowsize(Engine& e) {

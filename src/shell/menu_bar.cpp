@@ -154,7 +154,18 @@ struct MenuLoop {
     }
   }
 
+  // The entry the keyboard or the pointer is on: the deepest highlighted
+  // one, else the bar entry.
+  const MenuItem* current() const {
+    for (auto l = levels.rbegin(); l != levels.rend(); ++l)
+      if (l->sel >= 0 && l->sel < l->count()) return &(*l->items)[static_cast<std::size_t>(l->sel)];
+    if (top >= 0 && top < static_cast<int>(e.shell.menu.bar.size()))
+      return &e.shell.menu.bar[static_cast<std::size_t>(top)];
+    return nullptr;
+  }
+
   void draw(ui::Overlay& overlay) {
+    if (const MenuItem* m = current()) speak_entry(e, m->text);
     redraw_menu_bar(e);
     if (!overlay.usable()) return;
     graphics::DibSurface& s = overlay.begin_frame();
@@ -409,6 +420,7 @@ void run_menu_loop(Engine& e, int entry, bool from_keyboard) {
     }
   } guard{e};
   sh.modal = true;
+  reset_spoken_entry(sh);
   ui::Overlay overlay(e);
   MenuLoop loop{e, {}, -1, {}};
   int height = 0;

@@ -165,6 +165,7 @@ void run_menu_command(Engine& e, int id) {
       return post_command(e, e.shell.fullscreen ? cmd::kWindow : cmd::kFull);
     case cmd::kTextSpeed: return text_speed_dialog(e);
     case cmd::kAutoSpeed: return auto_speed_dialog(e);
+    case cmd::kSelfVoicing: return toggle_self_voicing(e);
     default:  // a font entry: its place in the font list
       if (id >= 0 && id < static_cast<int>(e.text.font_list.size())) {
         e.text.pending_face = e.text.font_list[static_cast<std::size_t>(id)];

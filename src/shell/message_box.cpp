@@ -80,6 +80,7 @@ panel::Panel make_box(Engine& e, std::string_view title, std::string_view text, 
 }
 
 void echo(Engine& e, std::string_view title, std::string_view text) {
+  speak(e, text, true);
   std::string t = e.platform.to_utf8(title), body = e.platform.to_utf8(text);
   std::fprintf(stderr, "%s\n%s\n", t.c_str(), body.c_str());
   std::fflush(stderr);

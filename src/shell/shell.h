@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 
 #include "platform/font.h"
 #include "platform/platform.h"
+#include "platform/speech.h"
 #include "resources/resources.h"
 
 namespace zephel {
@@ -19,6 +21,7 @@ struct Engine;
 
 namespace zephel::core {
 struct Message;
+struct Options;
 }
 
 namespace zephel::shell {
@@ -52,6 +55,14 @@ struct MenuBarState {
   int hot = -1;               // bar entry under the pointer or open
   int pressed = -1;           // bar entry the button went down on
   int checked_font = resources::cmd::kDefaultFont;
+};
+
+// Self-voicing: whether it is on and where it speaks.
+struct VoiceState {
+  bool on = false;
+  bool missing_told = false;  // no speech output: said once
+  std::unique_ptr<platform::Speech> speech;  // opened when first needed
+  std::string last_entry;     // the menu or choice entry said last (CP932)
 };
 
 struct ShellState {
@@ -98,6 +109,11 @@ struct ShellState {
   // their end; and the command lines `winexec` was refused (told once).
   std::vector<int> programs;
   std::vector<std::string> refused_programs;
+
+  VoiceState voice;
+  // The window title the script set last (CP932), for the list of games
+  // played.
+  std::string caption;
 
   // Lines of UI text drawn before (CP932 text and pixel height -> coverage).
   std::unordered_map<std::string, platform::CoverageBitmap> text_cache;
@@ -156,6 +172,57 @@ int bar_entry_at(Engine& e, int x, int y);
 void fill_font_menu(Engine& e, resources::MenuItem& popup);
 // The installed fixed-pitch Japanese faces, for the font menu (CP932).
 void enumerate_fonts(Engine& e);
+
+// ---- self-voicing (self_voicing.cpp)
+
+// Turns voicing on at start-up when the command line asks for it.
+void start_self_voicing(Engine& e);
+// The V key and the window menu's entry.
+void toggle_self_voicing(Engine& e);
+// Says text the player is shown (CP932) while voicing is on: a story line
+// queues behind what is being said, `interrupt` cuts it short.
+void speak(Engine& e, std::string_view cp932, bool interrupt);
+// Says the entry of a menu or choice that is highlighted now, unless it was
+// the last one said; reset_spoken_entry makes the next one heard again.
+void speak_entry(Engine& e, std::string_view cp932);
+inline void reset_spoken_entry(ShellState& sh) { sh.voice.last_entry.clear(); }
+
+// ---- screenshots (screenshot.cpp)
+
+// Shift+F12 with no other modifier.
+bool is_screenshot_key(const core::Message& m);
+// Saves what the window shows in the pictures folder; a line on standard
+// error says where.
+void save_screenshot(Engine& e);
+
+// ---- the games played and the launcher (games_played.cpp, launcher.cpp)
+
+// One game the player started, as the launcher lists it (UTF-8).
+struct PlayedGame {
+  std::string dir;          // absolute
+  std::string caption;      // the window title the game set; may be empty
+  std::string last_played;  // "YYYY-MM-DD HH:MM", empty when never started
+};
+
+// Whether a folder holds a game the engine can start (a numbered script or
+// a scrambled one).
+bool folder_has_game(const std::string& dir);
+// The list file under the state directory, or empty when there is none to
+// use (a headless run keeps one only where XDG_STATE_HOME points).
+std::string played_games_file(bool headless);
+// Reads the list, most recent first; a missing or damaged file gives what
+// could be read (never an error).
+std::vector<PlayedGame> read_played_games(const std::string& file);
+// Writes it atomically; false (the old file intact) on failure.
+bool write_played_games(const std::string& file, const std::vector<PlayedGame>& games);
+// Puts `game` first, replacing an entry of the same folder.
+void put_first(std::vector<PlayedGame>& games, PlayedGame game);
+// After a successful start: the game is added or moved to the front.
+void note_game_started(Engine& e);
+
+// The launcher window, when the engine starts with no game. Returns -1 with
+// `options.game_dir` set to the game to play, else the exit status.
+int run_launcher(platform::Platform& p, core::Options& options);
 
 // ---- message boxes and dialogs (message_box.cpp, dialogs.cpp)
 

@@ -102,6 +102,7 @@ void first_initialisation(Engine& e) {
   core::read_config_file(e);
   e.shell.debug_marker = e.files.exists("trace.271");
   text::open_text_out(e);
+  start_self_voicing(e);
 }
 
 // Steps 1-6: defaults, the script, the surfaces, the variables, the menu.
@@ -134,6 +135,7 @@ void prepare_load(Engine& e, bool again) {
   mb.bar = resources::builtin_menu();
   mb.checked_font = resources::cmd::kDefaultFont;
   resources::check_command(mb.bar, resources::cmd::kDefaultFont, true);
+  resources::check_command(mb.bar, resources::cmd::kSelfVoicing, e.shell.voice.on);
   if (again && !e.shell.fullscreen && !mb.deleted) attach_menu_bar(e, true);
   else if (mb.attached) redraw_menu_bar(e);
 }
@@ -193,6 +195,7 @@ bool initialise(Engine& e, bool first, bool again) {
     return false;
   }
   after_define_block(e, first, pause);
+  if (first) note_game_started(e);
   return true;
 }
 

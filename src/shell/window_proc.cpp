@@ -85,9 +85,12 @@ void character(Engine& e, const core::Message& m) {
   if (m.key == ' ') in.left_click = true;
   if (m.key == '\r' && !in.buttons.settings.get_enter) in.left_click = true;
   if (m.key == 'd' && e.script.text_files) core::open_debug_window(e);
+  if ((m.key == 'v' || m.key == 'V') && !e.shell.modal) toggle_self_voicing(e);
 }
 
 void key_down(Engine& e, const core::Message& m) {
+  // The game never sees this F12: it reads as up until released.
+  if (is_screenshot_key(m)) return save_screenshot(e);
   e.input.last_key = m.key;
   // Default handling of system keys: Alt+F4 closes, F10 opens the menu.
   if (m.key == vk::kF4 && m.alt) return request_close(e);

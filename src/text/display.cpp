@@ -145,6 +145,7 @@ void Display::end_of_line() {
 
 void Display::emit() {
   text_out_end(e, segment, segment_out);
+  shell::speak(e, segment, false);
   segment.clear();
 }
 

@@ -24,6 +24,7 @@ std::string describe(const platform::ScriptedEvent& s) {
     case Kind::KeyDown: out = "keydown " + std::to_string(e.key); break;
     case Kind::KeyUp: out = "keyup " + std::to_string(e.key); break;
     case Kind::Text: out = "text '" + e.text + "'"; break;
+    case Kind::Drop: out = "drop '" + e.text + "'"; break;
     default: out = "other"; break;
   }
   if (e.kind == Kind::MouseDown || e.kind == Kind::MouseUp || e.kind == Kind::MouseMove) {
@@ -60,6 +61,7 @@ TEST(InputScript, EveryEventKind) {
       {"hold CTRL", {"keydown 17 @0"}},
       {"release SHIFT", {"keyup 16 @0"}},
       {"type 日本語 and more", {"text '日本語 and more' @0"}},
+      {"drop  /games/my game/  \nwait 5\ndrop x#y", {"drop '/games/my game/' @0", "drop 'x' @5"}},
       {"wait 100\nclick 1 2\nwait 50\nwait 0\nkey ESCAPE",
        {"move 1,2 @100", "down1 1,2 @100", "up1 1,2 @100", "keydown 27 @150", "keyup 27 @200"}},
       {"# a comment\n\n   \nclick 1 1 # after an event\r\n",
@@ -114,7 +116,7 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
       "wheel",          "wheel 0",      "wheel x",   "wait -5",    "wait",
       "key",            "key return",   "key F13",   "key A B",    "hold NOPE",
       "jump 1 2",       "click 1 99999999999",       "wait 1.5",   "key A -1",
-      "key A 5 6",      "hold A 5",
+      "key A 5 6",      "hold A 5",     "drop",      "drop   ",
   };
   for (const char* line : bad) {
     std::vector<platform::ScriptedEvent> events;

@@ -96,6 +96,8 @@ class RealWindow : public testing::Test {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ZEPHEL_INSTANCE_LOCK", "off", 1);
+    // A window run lists its game among the games played: not the home's.
+    setenv("XDG_STATE_HOME", work_.path().c_str(), 1);
   }
 
   void TearDown() override {
@@ -252,6 +254,39 @@ TEST_F(RealWindow, DeletemenuLeavesTheClientAreaTheScreenSize) {
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0);
   pid_ = -1;
+}
+
+// Started with no game, the launcher's window lists the game played before;
+// Return plays it in a window of its own, which takes the launcher's place.
+TEST_F(RealWindow, TheLauncherPlaysThePickedGameInItsOwnWindow) {
+  testkit::TempDir state, empty;
+  game_.script("*define\ncaption \"zephel-xvfb\"\ngame\n*start\nmov %1,7\nwait 2000\nend\n");
+  state.write("zephel/games", "2000-01-01 00:00\t" + game_.path() + "\tzephel-xvfb\n");
+  std::string cmd = "cd '" + empty.path() + "' && XDG_STATE_HOME='" + state.path() + "' exec " +
+                    ZEPHEL_BINARY + " --dump-vars '" + work_.file("vars.txt") + "'";
+  pid_ = spawn({"/bin/sh", "-c", cmd}, work_.file("zephel.log"));
+  ASSERT_GT(pid_, 0);
+  auto find = [&](const char* name) {
+    std::string w = run_bounded(std::string("xdotool search --name '^") + name + "$' 2>/dev/null");
+    return w.substr(0, w.find('\n'));
+  };
+  ASSERT_TRUE(eventually([&] { return !(window_ = find("Zephel")).empty(); }))
+      << "no launcher:\n" << work_.read("zephel.log");
+  // The launcher may not have the keyboard yet when it first shows: the
+  // key is pressed again until the game's window comes.
+  run_bounded("xdotool windowactivate --sync " + window_ + " 2>/dev/null");
+  ASSERT_TRUE(eventually([&] {
+    if (!find("Zephel").empty()) keys("Return");
+    return !(window_ = find("zephel-xvfb")).empty();
+  }))
+      << "the game did not start:\n" << work_.read("zephel.log");
+  EXPECT_TRUE(find("Zephel").empty()) << "the launcher's window is gone";
+  EXPECT_TRUE(size_becomes(640, 500));
+  auto status = wait_exit(pid_, 10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0) << work_.read("zephel.log");
+  pid_ = -1;
+  EXPECT_EQ(work_.read("vars.txt"), "%1=7\n");
 }
 
 }  // namespace

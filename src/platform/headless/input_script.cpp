@@ -66,6 +66,19 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
     std::vector<std::string> w = words_of(line);
     if (w.empty()) continue;
     const std::string& verb = w[0];
+    if (verb == "drop") {
+      // A file or folder dropped onto the window: the rest of the line.
+      std::size_t at = line.find("drop") + 4;
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+      std::string path = line.substr(at);
+      while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.pop_back();
+      if (path.empty()) return fail("expected a path");
+      Event e;
+      e.kind = Event::Kind::Drop;
+      e.text = std::move(path);
+      push(std::move(e));
+      continue;
+    }
     if (verb == "type") {
       std::size_t at = line.find("type") + 4;
       if (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;

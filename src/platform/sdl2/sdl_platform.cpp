@@ -25,11 +25,20 @@ class SdlPlatform final : public Platform {
   ~SdlPlatform() override {
     debug_.hide();
     if (cursor_) SDL_FreeCursor(cursor_);
+    close_window();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void close_window() {
     if (bar_texture_) SDL_DestroyTexture(bar_texture_);
     if (picture_) SDL_DestroyTexture(picture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    bar_texture_ = picture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    bar_rows_ = 0;
+    fullscreen_ = covering_ = false;
   }
 
   bool headless() const override { return false; }
@@ -50,6 +59,7 @@ class SdlPlatform final : public Platform {
   // ---- window
 
   bool open_window(const WindowSpec& desc) override {
+    close_window();  // the launcher's window makes way for the game's
     pic_w_ = std::max(1, desc.width);
     pic_h_ = std::max(1, desc.height);
     scale_ = std::max(1, desc.scale);
@@ -404,6 +414,12 @@ class SdlPlatform final : public Platform {
       case SDL_TEXTINPUT:
         out.kind = Event::Kind::Text;
         out.text = ev.text.text;
+        return true;
+      case SDL_DROPFILE:
+        if (!ev.drop.file) return false;
+        out.kind = Event::Kind::Drop;
+        out.text = ev.drop.file;
+        SDL_free(ev.drop.file);
         return true;
       default:
         return false;
