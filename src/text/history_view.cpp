@@ -103,6 +103,7 @@ struct PageLayout {
     const GlyphFont& f = g.text_font;
     const long long x = pos.x, y = pos.y;
     if (x < w.left || y < w.top || x + w.glyph_w >= w.right || y + w.glyph_h >= w.bottom) return;
+    if (bytes == "\x81\x40") return;  // the blanks of an indent draw nothing
     const std::uint8_t* cov = cell_coverage(g, f, bytes, false);
     if (g.trace)
       g.trace->push_back({pos.x, pos.y, std::string(bytes),
@@ -177,6 +178,7 @@ struct HistoryView {
   graphics::DibSurface under[2];
   graphics::ClipRect under_rect[2];
   bool under_kept[2] = {false, false};
+  graphics::ClipRect pending{0, 0, -1, -1};  // drawn, not yet shown
   bool key_used = false;
   std::uint32_t key_time = 0;
 
@@ -188,6 +190,8 @@ struct HistoryView {
   int run();
   void show_page();
   void draw_window_and_text();
+  void grow_pending(const graphics::ClipRect& r);
+  void show_pending();
   bool round(bool& normal_end);
   void change_page(int to);
   void update_hover(int x, int y);
@@ -220,27 +224,54 @@ int HistoryView::run() {
   }
 }
 
+// The page and its indicators are drawn first and shown together, so a
+// page change shows no bare window between.
 void HistoryView::show_page() {
   draw_window_and_text();
   draw_indicators();
+  const WindowSettings& w = e.text.window;
+  graphics::ClipRect r{w.left, w.top, w.right + 2, w.bottom + 2};
+  if (graphics::cut_to_screen(e, r)) grow_pending(r);
+  show_pending();
   interaction::remove_clicks_and_chars(e);
 }
 
 void HistoryView::draw_window_and_text() {
   TextState& t = e.text;
   under_kept[0] = under_kept[1] = false;  // the window is drawn anew below them
-  if (first_page) hide_window(e, false);
-  t.window_drawn = true;
   const WindowSettings& w = t.window;
-  graphics::mark_dirty(e, w.left, w.top, w.right + 2, w.bottom + 2);
-  if (first_page) graphics::show_dirty_with_window_effect(e);
-  else graphics::show_dirty_now(e);
-  first_page = false;
+  graphics::ClipRect r{w.left, w.top, w.right + 2, w.bottom + 2};
+  if (first_page) {
+    hide_window(e, false);
+    t.window_drawn = true;
+    graphics::mark_dirty(e, r.left, r.top, r.right, r.bottom);
+    graphics::show_dirty_with_window_effect(e);
+    first_page = false;
+  } else if (graphics::cut_to_screen(e, r)) {
+    graphics::refresh_screen(e, &r);
+    const graphics::DibSurface& from = e.graphics.screen.composition;
+    graphics::DibSurface& d = display_surface(e);
+    for (int y = r.top; y <= r.bottom; ++y)
+      std::copy_n(from.row(y) + 3 * r.left, 3 * (r.right - r.left + 1), d.row(y) + 3 * r.left);
+  }
   prepare_glyph_font(e);
   const HistoryState& h = t.history;
   PageLayout layout(e, h.pages[h.pages.size() - static_cast<std::size_t>(page)], settings().colour);
   layout.draw();
-  show_window_area(e);
+}
+
+void HistoryView::grow_pending(const graphics::ClipRect& r) {
+  if (pending.right < pending.left) {
+    pending = r;
+    return;
+  }
+  pending = {std::min(pending.left, r.left), std::min(pending.top, r.top), std::max(pending.right, r.right),
+             std::max(pending.bottom, r.bottom)};
+}
+
+void HistoryView::show_pending() {
+  if (pending.right >= pending.left) show_area(e, pending.left, pending.top, pending.right, pending.bottom);
+  pending = {0, 0, -1, -1};
 }
 
 // One pass of the wait; true when the view ends (normal_end: by the player).
@@ -300,6 +331,7 @@ void HistoryView::update_hover(int x, int y) {
   if (now == hover) return;
   hover = now;
   draw_indicators();
+  show_pending();
 }
 
 Hover HistoryView::hit(int x, int y) {
@@ -358,28 +390,26 @@ graphics::ClipRect HistoryView::image_rect(int which) const {
 
 void HistoryView::draw_image_indicator(int which, bool exists) {
   graphics::DibSurface& d = display_surface(e);
-  graphics::ClipRect r = image_rect(which);
-  bool cut = graphics::cut_to_screen(e, r);
   if (under_kept[which]) {
     const graphics::ClipRect& u = under_rect[which];
     for (int y = u.top; y <= u.bottom; ++y)
       std::copy_n(under[which].row(y - u.top), 3 * (u.right - u.left + 1), d.row(y) + 3 * u.left);
-    show_area(e, u.left, u.top, u.right, u.bottom);
+    grow_pending(u);
     under_kept[which] = false;
   }
-  if (!exists || !cut) return;
-  under_rect[which] = r;
-  under[which].create(r.right - r.left + 1, r.bottom - r.top + 1);
-  for (int y = r.top; y <= r.bottom; ++y)
-    std::copy_n(d.row(y) + 3 * r.left, 3 * (r.right - r.left + 1), under[which].row(y - r.top));
-  under_kept[which] = true;
-  bool hovered = hover == (which == 0 ? Hover::Older : Hover::Newer);
-  int slot = (which == 0 ? 0 : 2) + (hovered ? 0 : 1);
-  graphics::ImageSlot& img = e.text.lookback.indicators[slot];
-  graphics::ClipRect full = image_rect(which);
-  if (img.has_bitmap())
-    graphics::draw_image(img, d, &r, full.left, full.top, e.shell.screen_width, e.shell.screen_height);
-  show_area(e, r.left, r.top, r.right, r.bottom);
+  graphics::ClipRect full = image_rect(which), r = full;
+  if (exists && graphics::cut_to_screen(e, r)) {
+    under_rect[which] = r;
+    under[which].create(r.right - r.left + 1, r.bottom - r.top + 1);
+    for (int y = r.top; y <= r.bottom; ++y)
+      std::copy_n(d.row(y) + 3 * r.left, 3 * (r.right - r.left + 1), under[which].row(y - r.top));
+    under_kept[which] = true;
+    bool hovered = hover == (which == 0 ? Hover::Older : Hover::Newer);
+    graphics::ImageSlot& img = e.text.lookback.indicators[(which == 0 ? 0 : 2) + (hovered ? 0 : 1)];
+    if (img.has_bitmap())
+      graphics::draw_image(img, d, &r, full.left, full.top, e.shell.screen_width, e.shell.screen_height);
+    grow_pending(r);
+  }
 }
 
 // ---------------------------------------------------------------- the end
