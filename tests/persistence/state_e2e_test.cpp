@@ -183,3 +183,38 @@ TEST(StateFiles, DamagedFilesNeverStopTheGame) {
 
 }  // namespace
 }  // namespace zephel
+
+namespace zephel {
+namespace {
+
+// A global save past its work area is refused and the old file kept: at the
+// end of the run it is said once; in an idle save it is the error report,
+// whose shutdown does not report it again.
+TEST(GlobalSave, OneTooLargeKeepsTheOldFile) {
+  // 3896 globals of 64 bytes each: far past the work area.
+  const std::string grow = "mov $300,\"x\"\nfor %1 = 1 to 6\nadd $300,$300\nnext\n"
+                           "for %1 = 200 to 4095\nmov $%1,$300\nnext\n";
+  struct Case {
+    const char* what;
+    std::string body;
+    const char* input;
+    int status;
+  } cases[] = {
+      {"at the end", grow + "end\n", "", 0},
+      {"in an idle save", grow + "あ@\nend\n", "wait 1500\nclick 320 240\n", 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("gloval.sav", "old");
+    dir.script(game("globalon\n", c.body));
+    auto r = run_zephel(dir, c.input);
+    EXPECT_EQ(r.status, c.status) << c.what << r.err;
+    std::size_t first = r.err.find("セーブデータが大きすぎます");
+    EXPECT_NE(first, std::string::npos) << c.what << r.err;
+    EXPECT_EQ(r.err.find("セーブデータが大きすぎます", first + 1), std::string::npos) << c.what << ": said once";
+    EXPECT_TRUE(dir.read("gloval.sav") == "old") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace zephel
