@@ -1,5 +1,6 @@
-// The readers of the state files (gloval.sav, envdata, the name logs): any
-// bytes read in bounds, and what they read writes back and reads the same.
+// The readers of the state files (gloval.sav, envdata, the name logs,
+// kidoku.dat): any bytes read in bounds, and what they read writes back and
+// reads the same.
 #include <array>
 #include <string>
 
@@ -45,6 +46,17 @@ void name_log(std::string_view data) {
   FUZZ_CHECK(persistence::decode_name_log(persistence::encode_name_log(names)) == names);
 }
 
+// The bitmap takes what fits, whatever the file's length; the first byte
+// picks the bitmap's size.
+void read_text(std::string_view data) {
+  if (data.empty()) return;
+  std::vector<std::uint8_t> bits(static_cast<unsigned char>(data[0]), 0);
+  const std::string_view file = data.substr(1);
+  persistence::decode_read_text(file, bits);
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    FUZZ_CHECK(bits[i] == (i < file.size() ? static_cast<std::uint8_t>(file[i]) : 0));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   global_save(in);
   envdata(in);
   name_log(in);
+  read_text(in);
   return 0;
 }

@@ -80,11 +80,7 @@ void read_name_logs(Engine& e) {
 void create_read_text_bitmap(Engine& e) {
   std::vector<std::uint8_t>& bits = e.persist.kidoku;
   bits.assign(static_cast<std::size_t>(std::max(e.script.length, 0) / 8), 0);
-  // A file from a shorter script fills the start; the new tail is unread.
-  std::optional<std::string> bytes = read_save_file(e, kReadTextFile);
-  if (!bytes) return;
-  std::size_t n = std::min(bytes->size(), bits.size());
-  std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes->data()), n, bits.begin());
+  if (std::optional<std::string> bytes = read_save_file(e, kReadTextFile)) decode_read_text(*bytes, bits);
 }
 
 void read_early_save_dir(Engine& e) {

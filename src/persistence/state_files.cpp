@@ -98,6 +98,13 @@ EnvData decode_envdata(std::string_view bytes) {
   return d;
 }
 
+// ---------------------------------------------------------------- kidoku.dat
+
+void decode_read_text(std::string_view bytes, std::span<std::uint8_t> bits) {
+  std::size_t n = std::min(bytes.size(), bits.size());
+  std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.data()), n, bits.begin());
+}
+
 // ---------------------------------------------------------------- name logs
 
 std::string encode_name_log(std::span<const std::string> names) {

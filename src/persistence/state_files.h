@@ -64,6 +64,12 @@ std::string encode_envdata(const EnvData& d);
 // 100 and strings are cut to kMaxEnvString.
 EnvData decode_envdata(std::string_view bytes);
 
+// ---- kidoku.dat: the read-text bitmap's bytes, nothing else.
+
+// Fills the bitmap from the file: a file from a shorter script fills its
+// start (the new tail stays unread), a longer one is read up to its size.
+void decode_read_text(std::string_view bytes, std::span<std::uint8_t> bits);
+
 // ---- name logs: "%d\n", then each name scrambled between double quotes.
 
 std::string encode_name_log(std::span<const std::string> names);
