@@ -147,3 +147,22 @@ TEST(HistoryView, IndicatorSpritesAreShownAndHidden) {
 
 }  // namespace
 }  // namespace zephel
+
+namespace zephel {
+namespace {
+
+// A page that never waits keeps its start, in whole characters.
+TEST(History, ThePageBeingRecordedIsBounded) {
+  TextRig rig;
+  Engine& e = rig.e();
+  text::history_record(e, "a");
+  for (int i = 0; i < 4000; ++i) text::history_record(e, testkit::sjis("あ"));
+  const std::string& page = e.text.history.page;
+  EXPECT_EQ(page.size(), text::kMaxPageText - 1) << "one byte, then 2499 characters; the 2500th does not fit";
+  EXPECT_EQ(page.substr(page.size() - 2), testkit::sjis("あ"));
+  text::history_commit_page(e);
+  EXPECT_EQ(e.text.history.pages.back().size(), text::kMaxPageText - 1);
+}
+
+}  // namespace
+}  // namespace zephel
