@@ -218,3 +218,23 @@ TEST(GlobalSave, OneTooLargeKeepsTheOldFile) {
 
 }  // namespace
 }  // namespace zephel
+
+namespace zephel {
+namespace {
+
+// With --save-dir the state files go there and are read from there; the
+// game folder is left as it was.
+TEST(StateFiles, TheSaveFolderOfTheCommandLineHoldsThem) {
+  TempDir dir, saves;
+  dir.script(game("globalon\nkidokuskip\nlabellog\n", "add %200,1\nあ@\nend\n"));
+  const std::vector<std::string> where = {"--save-dir", saves.path()};
+  ASSERT_EQ(run_zephel(dir, kClick, where).status, 0);
+  for (const char* f : {"gloval.sav", "kidoku.dat", "envdata", "Zprllog.dat"}) {
+    EXPECT_TRUE(saves.exists(f)) << f;
+    EXPECT_FALSE(dir.exists(f)) << f;
+  }
+  EXPECT_EQ(run_zephel(dir, kClick, where).num(200), 2);
+}
+
+}  // namespace
+}  // namespace zephel
