@@ -54,7 +54,8 @@ void write_environment_file(Engine& e, std::string bytes) {
 
 void save_persistent_state(Engine& e) {
   PersistenceState& p = e.persist;
-  if (!p.kidoku.empty()) write_state_file(e, kReadTextFile, std::string(p.kidoku.begin(), p.kidoku.end()));
+  if (!p.kidoku.empty())
+    write_state_file(e, kReadTextFile, std::string(reinterpret_cast<const char*>(p.kidoku.data()), p.kidoku.size()));
   if (e.vars.global_save) save_global_variables(e);
   write_environment_file(e, encode_envdata(current_environment(e)));
   if (p.file_log.on) write_state_file(e, kFileLogFile, encode_name_log(p.file_log.names));

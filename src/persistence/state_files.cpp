@@ -38,6 +38,7 @@ std::optional<std::string> encode_global_save(std::span<const std::int32_t> nums
                                               std::span<const std::string> strs, int first) {
   std::string out;
   const int count = std::min<int>({kVariables, static_cast<int>(nums.size()), static_cast<int>(strs.size())});
+  out.reserve(static_cast<std::size_t>(std::max(count - std::max(first, 0), 0)) * 16);
   for (int k = std::max(first, 0); k < count; ++k) {
     core::put_u32le(out, static_cast<std::uint32_t>(nums[static_cast<std::size_t>(k)]));
     put_string(out, strs[static_cast<std::size_t>(k)]);
@@ -109,9 +110,14 @@ void decode_read_text(std::string_view bytes, std::span<std::uint8_t> bits) {
 
 std::string encode_name_log(std::span<const std::string> names) {
   std::string out = std::to_string(names.size()) + "\n";
+  std::size_t total = out.size();
+  for (const std::string& name : names) total += name.size() + 2;
+  out.reserve(total);
   for (const std::string& name : names) {
     out.push_back('"');
-    for (char c : name) out.push_back(static_cast<char>(static_cast<std::uint8_t>(c) ^ kNameLogKey));
+    std::size_t at = out.size();
+    out.append(name);
+    for (std::size_t i = at; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ kNameLogKey);
     out.push_back('"');
   }
   return out;
