@@ -225,6 +225,17 @@ int main(int argc, char** argv) {
   for (const std::string& w : wav_seeds()) put(dir, "wav", n++, w);
   put(dir, "csv_ini", 0, "\x05name,12\r\nb, -7 ,\x82\xa0\x82\xa2\nlast");
   put(dir, "csv_ini", 1, "Main\nkey\n; comment\r\n[main]\r\n Key = \"value\" \r\n[other]\nkey=2\n");
+  // Two boundary bytes then a global save; an envdata; a name log.
+  auto u32 = [](std::uint32_t v) {
+    std::string out;
+    le(out, v, 4);
+    return out;
+  };
+  const std::string z(1, '\0');
+  put(dir, "state", 0, "\x0f\xfe" + u32(5) + "ab" + z + u32(7) + z);
+  put(dir, "state", 1, u32(1) + u32(1) + u32(2) + u32(0) + "face" + z + u32(1) + z + u32(10) + u32(20) + u32(30) +
+                           u32(1) + u32(0) + "sv" + z + u32(99999));
+  put(dir, "state", 2, "2\n\"cn\"\"rk\"");
   n = 0;
   for (const std::string& script : script_seeds()) put(dir, "script", n++, script);
   return 0;

@@ -334,10 +334,7 @@ void plain_click_wait(Engine& e) {
   r.mode = mode;
 }
 
-int open_history(Engine& e) {
-  text::open_history_view(e);
-  return 0;
-}
+int open_history(Engine& e) { return text::open_history_view(e); }
 
 std::string page_text(Engine& e) { return e.text.history.page; }
 void put_clipboard(Engine&, std::string_view) {}

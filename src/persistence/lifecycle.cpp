@@ -1,4 +1,5 @@
 #include "core/engine.h"
+#include "persistence/state_internal.h"
 #include "platform/files.h"
 
 namespace zephel::persistence {
@@ -8,7 +9,17 @@ void remove_stale_partial_writes(Engine& e) {
   if (!e.options.save_dir.empty()) platform::remove_stale_partial_writes(e.options.save_dir);
 }
 
-void init(Engine&) {}
+// Before every script load. The name tables keep what the run met (only
+// savedir empties them); their flags, the read-text mode and the bitmap
+// are the define block's and the environment's to set again.
+void init(Engine& e) {
+  PersistenceState& p = e.persist;
+  p.kidoku.clear();
+  p.kidoku_mode = false;
+  p.file_log.on = p.label_log.on = false;
+  p.save_dir.clear();
+  read_early_save_dir(e);
+}
 
 void reset(Engine& e) { e.persist.save_point_armed = true; }
 

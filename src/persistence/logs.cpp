@@ -1,36 +1,73 @@
+// The name logs in memory and the read-text bits.
 #include "core/engine.h"
+#include "persistence/state_files.h"
 
 namespace zephel::persistence {
 
 namespace {
 
-std::string file_key(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
+inline unsigned char normalised(char c) {
+  if (c == '/') return '\\';
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  return static_cast<unsigned char>(c);
+}
+
+std::string normalise(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(normalised(c));
+  return out;
+}
+
+void add_name(NameLog& log, std::string_view name) {
+  if (log.names.size() >= kMaxLogNames || log.index.find(name) != log.index.end()) return;
+  log.names.push_back(normalise(name));
+  log.index.insert(log.names.back());
 }
 
 }  // namespace
 
-void log_label(Engine& e, std::string_view name) {
-  auto [it, inserted] = e.persist.label_log.emplace(name);
-  if (inserted) e.persist.label_log_order.push_back(*it);
+std::size_t NormalisedHash::operator()(std::string_view s) const {
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : s) h = (h ^ normalised(c)) * 1099511628211ull;
+  return static_cast<std::size_t>(h);
 }
+
+bool NormalisedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (normalised(a[i]) != normalised(b[i])) return false;
+  return true;
+}
+
+void log_label(Engine& e, std::string_view name) { add_name(e.persist.label_log, name); }
 
 bool label_logged(const Engine& e, std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return e.persist.label_log.count(lower) > 0;
+  const NameLog& log = e.persist.label_log;
+  return log.index.find(name) != log.index.end();
 }
 
-void log_file(Engine& e, std::string_view name) { e.persist.file_log.insert(file_key(name)); }
+void log_file(Engine& e, std::string_view name) {
+  if (e.persist.file_log.on) add_name(e.persist.file_log, name);
+}
 
 bool file_logged(const Engine& e, std::string_view name) {
-  return e.persist.file_log.count(file_key(name)) > 0;
+  const NameLog& log = e.persist.file_log;
+  return log.index.find(name) != log.index.end();
+}
+
+// Names read back from a log file join the table as the loader met them.
+void add_logged_names(NameLog& log, const std::vector<std::string>& names) {
+  for (const std::string& name : names) add_name(log, name);
+}
+
+void set_save_dir(Engine& e, std::string_view dir) {
+  PersistenceState& p = e.persist;
+  p.save_dir.assign(dir);
+  if (!p.save_dir.empty() && p.save_dir.back() == '\\') p.save_dir.pop_back();
+  for (NameLog* log : {&p.file_log, &p.label_log}) {
+    log->names.clear();
+    log->index.clear();
+  }
 }
 
 bool mark_read(Engine& e, std::int32_t offset, bool& had_bit) {
@@ -47,10 +84,5 @@ bool mark_read(Engine& e, std::int32_t offset, bool& had_bit) {
 // place in the run loop and the error path.
 void save_point_snapshot(Engine&) {}
 void error_save(Engine&) {}
-void save_persistent_state(Engine&) {}
-
-// Reading gloval.sav comes with the save files; until then every start is
-// one without a global save.
-void load_global_variables(Engine& e) { values::clear_globals(e); }
 
 }  // namespace zephel::persistence

@@ -107,6 +107,9 @@ void first_initialisation(Engine& e) {
 
 // Steps 1-6: defaults, the script, the surfaces, the variables, the menu.
 void prepare_load(Engine& e, bool again) {
+  // What the run met (read text, globals, logs) is kept before the new
+  // define block reads the files again.
+  if (again) persistence::save_persistent_state(e);
   log_step(e, "defaults");
   e.shell.stop_request = false;
   init(e);
@@ -124,7 +127,6 @@ void prepare_load(Engine& e, bool again) {
   log_step(e, "script");
   core::load_script(e);
   graphics::create_screen(e);
-  e.persist.kidoku.assign(static_cast<std::size_t>(e.script.length / 8 + 1), 0);
   log_step(e, "variables");
   values::clear_locals(e);
   log_step(e, "globals");
@@ -169,11 +171,10 @@ void after_define_block(Engine& e, bool first, bool pause) {
     enumerate_fonts(e);
     if (resources::MenuItem* fonts = resources::font_popup(mb.bar)) fill_font_menu(e, *fonts);
   }
-  // hook: steps 9-11 belong here once their folders offer them, in this
-  // order: the file and label logs (persistence), the text log's default
-  // page images uoncur/uoffcur/doncur/doffcur.bmp unless lookbackbutton
-  // loaded some (text), and the environment file (persistence).
+  persistence::read_name_logs(e);
+  text::load_default_history_indicators(e);
   log_step(e, "environment");
+  persistence::apply_environment(e);
   e.platform.show_cursor(true);
   show_and_pause(e, pause);
   start_timer(e);

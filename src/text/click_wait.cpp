@@ -149,8 +149,6 @@ void reset_click_cursors(Engine& e) {
   c.cursor_kind = 0;
 }
 
-void open_history_view(Engine&) {}
-
 void click_wait(Engine& e) {
   interaction::InteractionState& in = e.input;
   ClickWaitState& c = e.text.click;

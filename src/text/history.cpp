@@ -1,4 +1,5 @@
 #include "core/engine.h"
+#include "core/sjis.h"
 #include "text/window.h"
 
 namespace zephel::text {
@@ -6,8 +7,19 @@ namespace zephel::text {
 void history_record(Engine& e, std::string_view bytes) {
   HistoryState& h = e.text.history;
   if (!h.enabled) return;
-  h.page.append(bytes);
   h.committed = false;
+  // Past the limit the page keeps its start; a character is never cut.
+  std::size_t room = kMaxPageText - std::min(h.page.size(), kMaxPageText);
+  if (bytes.size() > room) {
+    std::size_t n = 0;
+    while (n < bytes.size()) {
+      std::size_t step = core::is_sjis_lead(static_cast<unsigned char>(bytes[n])) && n + 1 < bytes.size() ? 2 : 1;
+      if (n + step > room) break;
+      n += step;
+    }
+    bytes = bytes.substr(0, n);
+  }
+  h.page.append(bytes);
 }
 
 void history_line_break(Engine& e) { history_record(e, "\n"); }
@@ -34,6 +46,24 @@ void history_clear(Engine& e) {
   h.page.clear();
   h.tag.clear();
   h.committed = false;
+}
+
+bool history_has_page(const Engine& e, std::int32_t n) {
+  return n >= 0 && n <= static_cast<std::int64_t>(e.text.history.pages.size());
+}
+
+std::string history_page(const Engine& e, std::int32_t n) {
+  const HistoryState& h = e.text.history;
+  if (n == 0) return h.page;
+  if (!history_has_page(e, n)) return {};
+  return h.pages[h.pages.size() - static_cast<std::size_t>(n)];
+}
+
+std::string history_tag(const Engine& e, std::int32_t n) {
+  const HistoryState& h = e.text.history;
+  if (n == 0) return h.tag;
+  if (!history_has_page(e, n) || h.tags.size() != h.pages.size()) return {};
+  return h.tags[h.tags.size() - static_cast<std::size_t>(n)];
 }
 
 void record_tag_text(Engine& e, std::string_view tag) { e.text.history.tag.assign(tag.substr(0, 255)); }

@@ -2,10 +2,15 @@
 // view, the script's log commands and the save files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace zephel::text {
+
+// The page being recorded keeps at most this many bytes (whole characters);
+// a page that never waits does not grow without end, and a save holds it.
+constexpr std::size_t kMaxPageText = 5000;
 
 struct HistoryState {
   std::vector<std::string> pages;  // committed page texts, oldest first (CP932)

@@ -28,6 +28,12 @@ void init(Engine& e) {
   t.log_page_limit = 16;
   t.font_dll = false;
   t.font_dll_name.clear();
+  HistoryViewSettings& v = t.lookback;
+  v.colour = 0xFFFF40;
+  for (graphics::ImageSlot& s : v.indicators) graphics::reset_image(s);
+  v.indicators_loaded = v.use_sprites = false;
+  v.older_sprite = v.newer_sprite = 0;
+  v.voice.clear();
 
   GlyphState& g = t.glyphs;
   g.distance_set = false;
@@ -57,6 +63,9 @@ void reset(Engine& e) {
   t.colour_r = t.colour_g = t.colour_b = 255;
   t.text_mode = 1;
   t.history.enabled = true;
+  t.history.page.clear();  // the page being recorded goes with the screen
+  t.history.committed = false;
+  t.history_shown = false;
   t.erase_window = true;
   t.erase_exempts_standing = false;
   t.indent = 0;

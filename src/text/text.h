@@ -117,6 +117,21 @@ struct ClickWaitState {
   std::string voice[2];         // clickvoice: click wait, page wait
 };
 
+// ---- the history view
+
+// Define-block settings of the view and its page indicators.
+struct HistoryViewSettings {
+  std::uint32_t colour = 0xFFFF40;      // lookbackcolor
+  // lookbackbutton: older page hovered, older page, newer page hovered,
+  // newer page; the defaults are loaded after the define block unless the
+  // script loaded some.
+  graphics::ImageSlot indicators[4];
+  bool indicators_loaded = false;
+  bool use_sprites = false;             // lookbacksp: sprites instead of the pictures
+  int older_sprite = 0, newer_sprite = 0;
+  std::string voice;                    // lookbackvoice: played at each page change
+};
+
 // ---- the text window
 
 struct WindowSettings {
@@ -196,6 +211,7 @@ struct TextState {
   graphics::ImageSlot window_image;  // the window's background picture
   bool history_shown = false;   // the text history has the screen
   HistoryState history;
+  HistoryViewSettings lookback;
 
   ClickWaitState click;
   GlyphState glyphs;
@@ -239,8 +255,14 @@ void install_seams(Engine& e);
 void click_wait(Engine& e);
 // setcursor / abssetcursor: cursor n (0 click, 1 page) from an image tag.
 void set_click_cursor(Engine& e, int n, std::string_view tag, int x, int y, bool relative);
-// The text history's view (a wheel turn in a wait); none is built yet.
-void open_history_view(Engine& e);
+// HistoryView: the committed pages one at a time in the text window. 1
+// when it ended normally and restored the screen itself; 0 when it showed
+// nothing (an empty history) or a reset broke it off (the caller then
+// recomposes the screen).
+int open_history_view(Engine& e);
+// The default page indicators, after the define block, unless
+// lookbackbutton loaded some.
+void load_default_history_indicators(Engine& e);
 
 // ---- glyphs (the drawing of every character outside pictures)
 

@@ -40,6 +40,11 @@ void history_record(Engine& e, std::string_view bytes);
 void history_line_break(Engine& e);
 void history_commit_page(Engine& e);
 void history_clear(Engine& e);
+// Pages by number: 0 the page being recorded, 1 the last committed, up to
+// the number of committed pages; any other number has the empty text.
+bool history_has_page(const Engine& e, std::int32_t n);
+std::string history_page(const Engine& e, std::int32_t n);
+std::string history_tag(const Engine& e, std::int32_t n);
 
 // --text-out: one UTF-8 line per shown segment. Its characters are written
 // as they are shown (the file flushed), so a run that ends in a wait, or is

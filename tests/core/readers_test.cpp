@@ -28,6 +28,7 @@ void set_up(Engine& e) {
   e.vars.str[2] = "*start";
   e.vars.str[3] = "start";
   e.vars.str_aliases.emplace_back("nick", "N");
+  e.persist.file_log.on = true;  // filelog: only then are images logged
   persistence::log_file(e, "pic/a.bmp");
   persistence::log_label(e, "seen");
 }

@@ -329,7 +329,7 @@ TEST(Labels, JumpsFindTheLabelThroughTheIndexInAnyCase) {
   auto r = g.load([](Engine& e) {
     core::jump_to_label(e, "L4321");
     EXPECT_EQ(std::string(e.script.ptr(e.script.cursor), 6), ";4321\n");
-    EXPECT_EQ(e.persist.label_log.count("l4321"), 1u);
+    EXPECT_TRUE(persistence::label_logged(e, "l4321"));
     EXPECT_EQ(e.script.labels.entries[4321].name, "l4321");  // script order kept
     core::jump_to_label(e, "Nowhere");
   });

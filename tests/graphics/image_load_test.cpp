@@ -43,6 +43,7 @@ TEST(LoadImage, LooseFilesOptionsAndTheReloadThatCostsNothing) {
   Game g;
   g.dir.write("Walk.BMP", bmp(6, 2, [](int x, int) { return static_cast<std::uint32_t>(x * 0x10); }));
   Engine& e = g.e();
+  e.persist.file_log.on = true;  // filelog: loaded images are logged
   ImageSlot s;
   graphics::load_image(e, s, ":a/3,100,0;walk.bmp");  // any letter case
   ASSERT_TRUE(s.has_bitmap());

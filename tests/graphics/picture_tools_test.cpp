@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <filesystem>
 
 #include "graphics/decode/decode.h"
@@ -122,7 +123,10 @@ TEST(Bmpcut, RefusesCountsThatMakeNoTile) {
     auto r = run(d, std::string("bmpcut \"p.bmp\",") + counts);
     EXPECT_EQ(r.status, 2) << counts;
     EXPECT_NE(r.err.find(report("エラー", "画像のサイズが不正です。")), std::string::npos) << counts << r.err;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 2) << counts;  // p.bmp, 0.txt
+    // p.bmp, 0.txt (and the settings every run leaves): no tile.
+    auto files = std::count_if(std::filesystem::directory_iterator(d.path()), {},
+                               [](const auto& f) { return f.path().filename() != "envdata"; });
+    EXPECT_EQ(files, 2) << counts;
   }
   testkit::TempDir d;
   auto r = run(d, "bmpcut \"missing.bmp\",1,1");
