@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/run_outputs.h"
 #include "core/stop.h"
+#include "platform/recording.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr const char kUsage[] =
     "  --save-dir DIR       where save and state files go (the game directory)\n"
     "  --fullscreen, --window, --scale N\n"
     "  --audit              list the commands the script uses that are not built\n"
+    "  --record FILE        write the session's input as an --input file\n"
     "  --version, --help\n";
 
 bool parse_number(const char* s, std::uint32_t& out) {
@@ -58,7 +60,7 @@ int parse_options(int argc, char** argv, zephel::core::Options& o) {
     const Text texts[] = {{"--input", &o.input_file},   {"--screenshot", &o.screenshot},
                           {"--dump-frames", &o.dump_frames}, {"--text-out", &o.text_out},
                           {"--audio-log", &o.audio_log}, {"--dump-vars", &o.dump_vars},
-                          {"--save-dir", &o.save_dir}};
+                          {"--save-dir", &o.save_dir},       {"--record", &o.record_file}};
     bool taken = false;
     for (const Text& t : texts) {
       if (a != t.name) continue;
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
     return zephel::core::kExitBadOptions;
   }
   platform->set_wall_limit(options.max_wall_ms);
+  if (!options.record_file.empty() && !options.audit)
+    platform = zephel::platform::make_recording(std::move(platform), options.record_file);
 
   auto engine = std::make_unique<zephel::Engine>(*platform, options);
   if (options.audit) return zephel::core::audit_script(*engine);

@@ -24,6 +24,7 @@ struct Options {
   bool fullscreen = false;
   int scale = 1;
   bool audit = false;
+  std::string record_file;  // --record: the session's input is written here
 };
 
 }  // namespace zephel::core
