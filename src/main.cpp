@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/check.h"
 #include "core/engine.h"
 #include "core/run_outputs.h"
 #include "core/stop.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: zephel [options] [GAME_DIR]\n"
+    "       zephel check [--json] [GAME_DIR]   list the script's mistakes, not running it\n"
     "  --headless           no window, no sound device, virtual clock\n"
     "  --input FILE         scripted input for a headless run\n"
     "  --auto-click MS      when the input is used up, click every MS while waiting\n"
@@ -56,6 +58,8 @@ int parse_options(int argc, char** argv, zephel::core::Options& o) {
     if (a == "--fullscreen") { o.fullscreen = true; continue; }
     if (a == "--window") { o.fullscreen = false; continue; }
     if (a == "--audit") { o.audit = true; continue; }
+    if (a == "check" && i == 1) { o.check = true; continue; }
+    if (a == "--json" && o.check) { o.json = true; continue; }
     struct Text { const char* name; std::string* field; };
     const Text texts[] = {{"--input", &o.input_file},   {"--screenshot", &o.screenshot},
                           {"--dump-frames", &o.dump_frames}, {"--text-out", &o.text_out},
@@ -113,7 +117,7 @@ int main(int argc, char** argv) {
 
   std::string error;
   std::unique_ptr<zephel::platform::Platform> platform;
-  if (options.headless || options.audit) {
+  if (options.headless || options.audit || options.check) {
     zephel::platform::HeadlessOptions h;
     h.input_file = options.input_file;
     h.auto_click_ms = options.auto_click_ms;
@@ -129,11 +133,12 @@ int main(int argc, char** argv) {
     return zephel::core::kExitBadOptions;
   }
   platform->set_wall_limit(options.max_wall_ms);
-  if (!options.record_file.empty() && !options.audit)
+  if (!options.record_file.empty() && !options.audit && !options.check)
     platform = zephel::platform::make_recording(std::move(platform), options.record_file);
 
   auto engine = std::make_unique<zephel::Engine>(*platform, options);
   if (options.audit) return zephel::core::audit_script(*engine);
+  if (options.check) return zephel::core::check_game(*engine, options.json);
   status = zephel::shell::run_engine(*engine);
   if (!options.dump_vars.empty() && !zephel::core::dump_variables(*engine, options.dump_vars))
     std::fprintf(stderr, "zephel: cannot write %s\n", options.dump_vars.c_str());

@@ -24,6 +24,8 @@ struct Options {
   bool fullscreen = false;
   int scale = 1;
   bool audit = false;
+  bool check = false;       // `zephel check GAME`: the script's mistakes, not run
+  bool json = false;        // with check: findings as JSON
   std::string record_file;  // --record: the session's input is written here
 };
 

@@ -350,4 +350,15 @@ bool can_create_in(const std::string& dir) {
   return is_directory(dir) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+std::vector<std::string> list_files_under(const std::string& root) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  std::filesystem::recursive_directory_iterator it(root, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec))
+      out.push_back(std::filesystem::relative(it->path(), root, ec).generic_string());
+  }
+  return out;
+}
+
 }  // namespace zephel::platform
