@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -85,6 +86,10 @@ struct Checker {
   std::unordered_map<std::string, int> label_index;
   std::unordered_set<std::string> declared;   // defsub / luasub words
   std::vector<std::string> known_words;
+  // A name a game gets wrong it often gets wrong many times: each is
+  // looked up (and its nearest name found) once.
+  std::unordered_map<std::string, std::string> nearest_label, nearest_word;
+  std::unordered_map<std::string, std::optional<std::string>> missing_file;
 
   void add(Severity s, std::int32_t at, std::string message) {
     findings.push_back(Finding{s, at, std::move(message)});
@@ -103,6 +108,8 @@ struct Checker {
   void check_shapes();
   void check_generic_labels();
   void check_files();
+  std::optional<std::string> file_problem(std::string_view lit, const std::vector<std::string>& on_disk,
+                                          const std::vector<std::string>& lowered_disk);
   void check_slashes();
   std::vector<bool> walk(const std::vector<int>& roots, bool define_walk, std::vector<int>* hooks);
   void check_phases_and_reach();
@@ -180,9 +187,13 @@ void Checker::label_argument(Site& s, std::int32_t from, std::int32_t to) {
     s.label_refs.push_back(it->second);
     return;
   }
-  std::vector<std::string> names;
-  for (const Label& l : labels) names.push_back(l.name);
-  add(Severity::Error, from, "label *" + utf8(name) + " does not exist" + did_you_mean(utf8(nearest(name, names))));
+  auto near = nearest_label.find(name);
+  if (near == nearest_label.end()) {
+    std::vector<std::string> names;
+    for (const Label& l : labels) names.push_back(l.name);
+    near = nearest_label.emplace(name, utf8(nearest(name, names))).first;
+  }
+  add(Severity::Error, from, "label *" + utf8(name) + " does not exist" + did_you_mean(near->second));
 }
 
 // Unknown words, and words of the other phase.
@@ -196,8 +207,10 @@ void Checker::check_words(const std::vector<bool>& in_define, const std::vector<
     }
     WordMeaning m = word_meaning(s.cmd.word, declared);
     if (m.kind == WordKind::Unknown) {
-      add(Severity::Error, s.cmd.offset,
-          "unknown command " + quoted(s.cmd.word) + did_you_mean(nearest(m.name, known_words)));
+      std::string name(m.name);
+      auto near = nearest_word.find(name);
+      if (near == nearest_word.end()) near = nearest_word.emplace(name, nearest(name, known_words)).first;
+      add(Severity::Error, s.cmd.offset, "unknown command " + quoted(s.cmd.word) + did_you_mean(near->second));
       continue;
     }
     if (m.kind != WordKind::Builtin) continue;
@@ -250,6 +263,20 @@ void Checker::check_generic_labels() {
   }
 }
 
+// Nothing when the file is found loose or in an archive; else the report.
+std::optional<std::string> Checker::file_problem(std::string_view lit, const std::vector<std::string>& on_disk,
+                                                 const std::vector<std::string>& lowered_disk) {
+  std::string name(lit);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (e.files.exists(name) || archive::find_archive_entry(e, lit) || archive::find_zp2_entry(e, lit))
+    return std::nullopt;
+  std::string near = nearest(lowered(utf8(name)), lowered_disk);
+  std::string shown;
+  for (std::size_t i = 0; i < lowered_disk.size(); ++i)
+    if (lowered_disk[i] == near) shown = on_disk[i];
+  return "file " + quoted(utf8(lit)) + " is found neither in the game folder nor in its archives" + did_you_mean(shown);
+}
+
 // Pictures, sounds and movies named by string literals.
 void Checker::check_files() {
   static const std::set<std::string> kExtensions = {
@@ -282,15 +309,9 @@ void Checker::check_files() {
       }
       std::size_t dot = lit.rfind('.');
       if (dot == std::string_view::npos || !kExtensions.count(lowered(lit.substr(dot + 1)))) continue;
-      std::string name(lit);
-      std::replace(name.begin(), name.end(), '\\', '/');
-      if (e.files.exists(name) || archive::find_archive_entry(e, lit) || archive::find_zp2_entry(e, lit)) continue;
-      std::string near = nearest(lowered(utf8(name)), lowered_disk);
-      std::string shown;
-      for (std::size_t i = 0; i < lowered_disk.size(); ++i)
-        if (lowered_disk[i] == near) shown = on_disk[i];
-      add(Severity::Error, at, "file " + quoted(utf8(lit)) + " is found neither in the game folder nor in its archives" +
-                                   did_you_mean(shown));
+      auto known = missing_file.find(std::string(lit));
+      if (known == missing_file.end()) known = missing_file.emplace(std::string(lit), file_problem(lit, on_disk, lowered_disk)).first;
+      if (known->second) add(Severity::Error, at, *known->second);
     }
   }
 }

@@ -17,18 +17,23 @@ namespace {
 struct Places {
   const Engine& e;
   std::vector<std::int32_t> newlines;
+  mutable std::vector<std::string> names = std::vector<std::string>(100);  // by file number, found once
 
   explicit Places(const Engine& engine) : e(engine) {
-    for (std::int32_t p = 0; p < e.script.length; ++p)
-      if (e.script.at(p) == '\n') newlines.push_back(p);
+    std::string_view s(e.script.buffer.data(), static_cast<std::size_t>(e.script.length));
+    for (std::size_t p = s.find('\n'); p != std::string_view::npos; p = s.find('\n', p + 1))
+      newlines.push_back(static_cast<std::int32_t>(p));
   }
   std::int32_t lines_before(std::int32_t at) const {
     return static_cast<std::int32_t>(std::lower_bound(newlines.begin(), newlines.end(), at) - newlines.begin());
   }
-  std::string file_name(int n) const {
-    if (!e.script.text_files) return e.files.exists("tarvek.zat") ? "tarvek.zat" : "tarvek.dat";
-    std::string name = std::to_string(n) + ".txt";
-    return e.files.exists(name) || n >= 10 ? name : "0" + name;
+  const std::string& file_name(int n) const {
+    std::string& name = names[static_cast<std::size_t>(n)];
+    if (!name.empty()) return name;
+    if (!e.script.text_files) return name = e.files.exists("tarvek.zat") ? "tarvek.zat" : "tarvek.dat";
+    name = std::to_string(n) + ".txt";
+    if (n < 10 && !e.files.exists(name)) name = "0" + name;
+    return name;
   }
   std::pair<std::string, int> at(std::int32_t offset) const {
     int file = 0;
@@ -85,7 +90,9 @@ int check_game(Engine& e, bool json) {
     const Finding& f = findings[i];
     error = error || f.severity == Severity::Error;
     auto [file, line] = places.at(f.offset);
-    std::string text = e.platform.to_utf8(places.line_text(f.offset));
+    std::string text = places.line_text(f.offset);
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      text = e.platform.to_utf8(text);
     if (json) {
       std::printf("%s\n  {\"file\": %s, \"line\": %d, \"severity\": \"%s\", \"message\": %s, \"text\": %s}",
                   i == 0 ? "" : ",", json_string(file).c_str(), line, severity_word(f.severity),
