@@ -104,9 +104,11 @@ struct Checker {
   }
   int site_of_label(int label) const;
   void label_argument(Site& s, std::int32_t from, std::int32_t to);
+  void check_voice(const Site& s, std::string_view word);
   void check_words(const std::vector<bool>& in_define, const std::vector<bool>& in_game);
   void check_shapes();
   void check_generic_labels();
+  void open_archives();
   void check_files();
   std::optional<std::string> file_problem(std::string_view lit, const std::vector<std::string>& on_disk,
                                           const std::vector<std::string>& lowered_disk);
@@ -196,6 +198,30 @@ void Checker::label_argument(Site& s, std::int32_t from, std::int32_t to) {
   add(Severity::Error, from, "label *" + utf8(name) + " does not exist" + did_you_mean(near->second));
 }
 
+// Commands that wait for a click, a key or a choice.
+const std::set<std::string_view> kPlayerWaits = {"click", "lrclick", "btnwait", "btnwait2", "select",
+                                                 "selgosub", "selnum", "textbtnwait", "tbtnwait"};
+
+// `vname`, `dvname`, `mvname` play voice\name.wav (.mp3); a word that is
+// neither a command nor such a file is most likely a misspelt command.
+void Checker::check_voice(const Site& s, std::string_view word) {
+  bool mp3 = word.substr(0, 2) == "mv";
+  std::string_view base = word.substr(word.substr(0, 2) == "dv" || mp3 ? 2 : 1);
+  std::string file = "voice/" + std::string(base) + (mp3 ? ".mp3" : ".wav");
+  std::string lit = "voice\\" + std::string(base) + (mp3 ? ".mp3" : ".wav");
+  auto known = missing_file.find(lit);
+  if (known == missing_file.end()) {
+    bool found = e.files.exists(file) || archive::find_archive_entry(e, lit) || archive::find_zp2_entry(e, lit);
+    known = missing_file.emplace(lit, found ? std::nullopt : std::optional<std::string>("")).first;
+  }
+  if (!known->second) return;
+  auto near = nearest_word.find(std::string(word));
+  if (near == nearest_word.end()) near = nearest_word.emplace(std::string(word), nearest(word, known_words)).first;
+  add(Severity::Error, s.cmd.offset,
+      quoted(word) + " plays the voice " + quoted(lit) + ", which is found nowhere" +
+          (near->second.empty() ? std::string() : "; a misspelt command? (nearest: " + quoted(near->second) + ")"));
+}
+
 // Unknown words, and words of the other phase.
 void Checker::check_words(const std::vector<bool>& in_define, const std::vector<bool>& in_game) {
   for (std::size_t i = 0; i < sites.size(); ++i) {
@@ -213,7 +239,14 @@ void Checker::check_words(const std::vector<bool>& in_define, const std::vector<
       add(Severity::Error, s.cmd.offset, "unknown command " + quoted(s.cmd.word) + did_you_mean(near->second));
       continue;
     }
+    if (m.kind == WordKind::Voice) {
+      check_voice(s, m.name);
+      continue;
+    }
     if (m.kind != WordKind::Builtin) continue;
+    if (in_define[i] && !in_game[i] && kPlayerWaits.count(m.name))
+      add(Severity::Warning, s.cmd.offset,
+          quoted(m.name) + " waits for the player, but the window is shown only after `game`");
     bool define_only = m.builtin->phase == Phase::Define;
     if (define_only && in_game[i] && !in_define[i])
       add(Severity::Error, s.cmd.offset,
@@ -263,6 +296,17 @@ void Checker::check_generic_labels() {
   }
 }
 
+// Every archive the game has is searched, whatever its define block sets.
+void Checker::open_archives() {
+  e.archive.archive_mode = true;
+  e.archive.zp2_mode = e.files.exists("00.zp2");
+  try {
+    archive::build_archive_index(e);
+    if (e.archive.zp2_mode) archive::load_zp2_index(e);
+  } catch (...) {  // a broken archive: its names count as missing
+  }
+}
+
 // Nothing when the file is found loose or in an archive; else the report.
 std::optional<std::string> Checker::file_problem(std::string_view lit, const std::vector<std::string>& on_disk,
                                                  const std::vector<std::string>& lowered_disk) {
@@ -281,13 +325,6 @@ std::optional<std::string> Checker::file_problem(std::string_view lit, const std
 void Checker::check_files() {
   static const std::set<std::string> kExtensions = {
       "bmp", "jpg", "jpeg", "png", "gif", "spb", "wav", "ogg", "mp3", "mid", "midi", "avi", "mpg", "mpeg", "wmv"};
-  e.archive.archive_mode = true;
-  e.archive.zp2_mode = e.files.exists("00.zp2");
-  try {
-    archive::build_archive_index(e);
-    if (e.archive.zp2_mode) archive::load_zp2_index(e);
-  } catch (...) {  // a broken archive: its names count as missing
-  }
   std::vector<std::string> on_disk = platform::list_files_under(e.files.root());
   for (auto& [name, rec] : e.archive.zp2_index) on_disk.push_back(name);
   std::vector<std::string> lowered_disk;
@@ -418,6 +455,7 @@ std::vector<Finding> check_script(Engine& e) {
   c.collect_labels();
   c.collect_sites();
   for (const std::string& w : c.declared) c.known_words.push_back(w);
+  c.open_archives();
   c.check_shapes();
   c.check_generic_labels();
   c.check_phases_and_reach();

@@ -69,6 +69,12 @@ TEST(Check, EachMistakeGivesItsLine) {
       {"あいう/えお\nend\n", "0.txt:4: error: \"/\" stands inside a text line; it joins lines only at a line's end"},
       {"*define\ngame\n*start\nend\n*Start\n", "0.txt:5: error: label *start is defined twice"},
       {"end\n*orphan\nend\n", "0.txt:5: warning: label *orphan is never reached from *start"},
+      // A word the dispatcher takes for a voice, and there is no such voice.
+      {"vspp 1,1\nend\n",
+       "0.txt:4: error: \"vspp\" plays the voice \"voice\\spp.wav\", which is found nowhere; a misspelt command? "
+       "(nearest: \"vsp\")"},
+      {"*define\nclick\ngame\n*start\nend\n",
+       "0.txt:2: warning: \"click\" waits for the player, but the window is shown only after `game`"},
   };
   for (const Case& c : cases) {
     testkit::TempDir game;
@@ -84,8 +90,9 @@ TEST(Check, ACleanGameSaysNothingAndEndsWithZero) {
   testkit::TempDir game;
   game.script(
       "*define\ndefsub greet\nnumalias n,3\ngame\n*start\nrnd %1,n\nbg \"room.bmp\",10,500\n"
-      "greet 1\nあい(愛/あい)う/\nselect \"一\",*one,\"二\",*two\n*one\n*two\nend\n*greet\nreturn\n");
+      "greet 1\nvhello\nあい(愛/あい)う/\nselect \"一\",*one,\"二\",*two\n*one\n*two\nend\n*greet\nreturn\n");
   game.write("ROOM.BMP", "BM");
+  game.write("Voice/Hello.wav", "RIFF");
   Checked r = run_check(game);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "");
