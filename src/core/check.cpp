@@ -56,6 +56,7 @@ std::string shape_in_words(std::string_view shape) {
       case 'w': out += "word"; break;
       case ',': out += ", "; break;
       case '*': out += "..."; break;
+      case 'W': out += "#colour, left, top, right, bottom | \"picture\", left, top"; break;
       default: out += c; break;
     }
   }
@@ -421,7 +422,9 @@ void Checker::check_phases_and_reach() {
   for (const std::string& w : declared) game_roots.push_back(root(w.c_str()));
   std::vector<bool> in_game = walk(game_roots, false, nullptr);
   check_words(in_define, in_game);
-  if (root("start") < 0 && label_index.find("start") == label_index.end())
+  if (label_index.find("define") == label_index.end())
+    add(Severity::Error, 0, "there is no label *define: the game stops before it begins");
+  if (label_index.find("start") == label_index.end())
     add(Severity::Error, 0, "there is no label *start: the game has nowhere to begin");
   for (std::size_t l = 0; l < labels.size(); ++l) {
     int site = site_of_label(static_cast<int>(l));

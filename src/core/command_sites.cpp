@@ -489,6 +489,15 @@ struct ShapeReader {
         i = close + (repeat ? 2 : 1);
         continue;
       }
+      if (k == 'W') {  // a text window's background and rectangle
+        r.blanks();
+        bool colour = r.here() == '#' || (r.here() == '"' && r.at(r.p + 1) == '#');
+        std::string_view form = colour ? "c,i,i,i,i" : "s,i,i";
+        std::size_t j = 0;
+        if (!group(form, j)) return false;
+        ++i;
+        continue;
+      }
       ++out.arguments;
       if (!argument(k)) return false;
       ++i;

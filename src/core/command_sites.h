@@ -52,7 +52,8 @@ void scan_command_sites(std::string_view script, const LineModes& modes,
 // Whether a command's arguments read as `shape` says, by the same static
 // readers. Shape letters: i integer, s string, l label, c colour (`#rrggbb`
 // or a string), a integer or string (by its first byte), v variable to
-// write (%n, $n, ?n[...]), w a word; `,` a comma; `[...]` an optional part,
+// write (%n, $n, ?n[...]), w a word, W a text window's background and
+// rectangle (`#colour,l,t,r,b` or `"picture",l,t`); `,` a comma; `[...]` an optional part,
 // present when a comma follows; `[...]*` repeated while a comma follows.
 struct ShapeRead {
   bool ok = false;

@@ -60,14 +60,22 @@ TEST(Check, EachMistakeGivesItsLine) {
       {"bg #000000\nend\n",
        "0.txt:4: error: a comma is missing after argument 1 of \"bg\" (it reads #colour or string, number[, "
        "number[, string]])"},
-      {"setwindow 8,16,20,3,24,24,0,2,20,1,1,#999999,0,0\nsetwindow 8,16,20\nend\n",
-       "0.txt:5: error: a comma is missing after argument 3 of \"setwindow\" (it reads number, number, number, "
-       "number, number, number, number, number, number, number, number, #colour or string, number, number)"},
+      // A colour takes the window's whole rectangle, a picture only its corner.
+      {"setwindow 8,16,20,3,24,24,0,2,20,1,1,\"w.bmp\",0,0\nsetwindow 8,16,20,3,24,24,0,2,20,1,1,#999999,0,0\nend\n",
+       "0.txt:5: error: a comma is missing after argument 14 of \"setwindow\" (it reads number, number, number, "
+       "number, number, number, number, number, number, number, number, #colour, left, top, right, bottom | "
+       "\"picture\", left, top)",
+       {{"w.bmp", "BM"}}},
+      {"setwindow 8,16,20\nend\n",
+       "0.txt:4: error: a comma is missing after argument 3 of \"setwindow\" (it reads number, number, number, "
+       "number, number, number, number, number, number, number, number, #colour, left, top, right, bottom | "
+       "\"picture\", left, top)"},
       {"mov %1 5\nend\n", "0.txt:4: error: a comma is missing after argument 1 of \"mov\" (it reads variable, value)"},
       {"wait 100,200\nend\n", "0.txt:4: error: \"wait\" reads fewer arguments than are given"},
       {"rnd 5,10\nend\n", "0.txt:4: error: argument 1 of \"rnd\" cannot be read (it reads variable, number)"},
       {"あいう/えお\nend\n", "0.txt:4: error: \"/\" stands inside a text line; it joins lines only at a line's end"},
       {"*define\ngame\n*start\nend\n*Start\n", "0.txt:5: error: label *start is defined twice"},
+      {"*define\ngame\n*begin\nend\n", "0.txt:1: error: there is no label *start: the game has nowhere to begin"},
       {"end\n*orphan\nend\n", "0.txt:5: warning: label *orphan is never reached from *start"},
       // A word the dispatcher takes for a voice, and there is no such voice.
       {"vspp 1,1\nend\n",
