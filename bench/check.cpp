@@ -1,9 +1,11 @@
 // `zephel check` on the large script of the spine benchmark (50 MB, 10,000
-// labels): loading it and finding every mistake. The script names files
-// that are not there and a label that does not exist, so the check also
-// pays for its findings (hundreds of thousands of them).
+// labels): loading it and finding every mistake. As generated, the script
+// names files that are not there and a label that does not exist, so the
+// check also pays for its findings (hundreds of thousands of them); with
+// `clean`, the files and the label are there and nothing is found.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "bench_game.h"
@@ -17,7 +19,14 @@ constexpr int kLabels = 10000;
 
 void BM_CheckLargeScript(benchmark::State& state) {
   GameDir game;
-  game.write("0.txt", make_script(kScriptBytes, kLabels - 2));
+  std::string script = make_script(kScriptBytes, kLabels - 3);
+  if (state.range(0)) {
+    script += "*l1\r\nend\r\n";
+    std::filesystem::create_directory(game.path + "/image");
+    game.write("image/room01.bmp", "BM");
+    game.write("sprite.bmp", "BM");
+  }
+  game.write("0.txt", script);
   std::string error;
   auto platform = zephel::platform::make_headless({}, error);
   std::size_t findings = 0;
@@ -31,7 +40,7 @@ void BM_CheckLargeScript(benchmark::State& state) {
   state.counters["findings"] = static_cast<double>(findings);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kScriptBytes));
 }
-BENCHMARK(BM_CheckLargeScript)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CheckLargeScript)->Arg(0)->Arg(1)->ArgName("clean")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
