@@ -5,7 +5,6 @@
 
 #include "core/check.h"
 #include "core/engine.h"
-#include "core/run_outputs.h"
 #include "core/stop.h"
 
 namespace zephel::core {
