@@ -1,6 +1,6 @@
 // Scripts, however hostile, through the whole engine in process: the
 // loader's text handling and label table, the command-position scanner
-// behind --audit, and a short headless run of the interpreter. Each input is
+// behind --audit and `zephel check`, and a short headless run of the interpreter. Each input is
 // the one script file 0.txt of a fresh game folder.
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/check.h"
 #include "core/command_sites.h"
 #include "core/engine.h"
 #include "core/error.h"
@@ -106,6 +107,9 @@ void load_and_scan() {
   core::LineModes all;
   all.tag_lines = all.bracket_tags = all.english_lines = all.text_ends_at_waits = all.text_spans_lines = true;
   check_sites(*e, script, all);
+  // `zephel check` reads the same script by the same scanner.
+  for (const core::Finding& f : core::check_script(*e))
+    FUZZ_CHECK(f.offset >= 0 && f.offset <= s.length && !f.message.empty());
 }
 
 void run_interpreter() {

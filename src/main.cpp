@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <string>
 
+#include "core/check.h"
 #include "core/engine.h"
 #include "core/run_outputs.h"
 #include "core/stop.h"
+#include "platform/recording.h"
 
 namespace {
 
 constexpr const char kUsage[] =
     "usage: zephel [options] [GAME_DIR]   (no game: the launcher)\n"
+    "       zephel check [--json] [GAME_DIR]   list the script's mistakes, not running it\n"
     "  --headless           no window, no sound device, virtual clock\n"
     "  --input FILE         scripted input for a headless run\n"
     "  --auto-click MS      when the input is used up, click every MS while waiting\n"
@@ -30,6 +33,7 @@ constexpr const char kUsage[] =
     "  --audit              list the commands the script uses that are not built\n"
     "  --self-voicing       say the shown text, choices and menu entries aloud\n"
     "  --voice-log FILE     append what would be said to FILE instead (UTF-8)\n"
+    "  --record FILE        write the session's input as an --input file\n"
     "  --version, --help\n";
 
 bool parse_number(const char* s, std::uint32_t& out) {
@@ -57,11 +61,13 @@ int parse_options(int argc, char** argv, zephel::core::Options& o) {
     if (a == "--window") { o.fullscreen = false; continue; }
     if (a == "--audit") { o.audit = true; continue; }
     if (a == "--self-voicing") { o.self_voicing = true; continue; }
+    if (a == "check" && i == 1) { o.check = true; continue; }
+    if (a == "--json" && o.check) { o.json = true; continue; }
     struct Text { const char* name; std::string* field; };
     const Text texts[] = {{"--input", &o.input_file},   {"--screenshot", &o.screenshot},
                           {"--dump-frames", &o.dump_frames}, {"--text-out", &o.text_out},
                           {"--audio-log", &o.audio_log}, {"--dump-vars", &o.dump_vars},
-                          {"--save-dir", &o.save_dir},
+                          {"--save-dir", &o.save_dir},       {"--record", &o.record_file},
                           {"--voice-log", &o.voice_log}};
     bool taken = false;
     for (const Text& t : texts) {
@@ -103,7 +109,7 @@ int parse_options(int argc, char** argv, zephel::core::Options& o) {
     std::fprintf(stderr, "zephel: cannot read the game directory %s\n", o.game_dir.c_str());
     return 1;
   }
-  o.launcher = !have_dir && !o.audit && !zephel::shell::folder_has_game(o.game_dir);
+  o.launcher = !have_dir && !o.audit && !o.check && !zephel::shell::folder_has_game(o.game_dir);
   return -1;
 }
 
@@ -116,7 +122,7 @@ int main(int argc, char** argv) {
 
   std::string error;
   std::unique_ptr<zephel::platform::Platform> platform;
-  if (options.headless || options.audit) {
+  if (options.headless || options.audit || options.check) {
     zephel::platform::HeadlessOptions h;
     h.input_file = options.input_file;
     h.auto_click_ms = options.auto_click_ms;
@@ -132,11 +138,14 @@ int main(int argc, char** argv) {
     return zephel::core::kExitBadOptions;
   }
   platform->set_wall_limit(options.max_wall_ms);
+  if (!options.record_file.empty() && !options.audit && !options.check)
+    platform = zephel::platform::make_recording(std::move(platform), options.record_file);
   if (options.launcher && (status = zephel::shell::run_launcher(*platform, options)) >= 0)
     return status;
 
   auto engine = std::make_unique<zephel::Engine>(*platform, options);
   if (options.audit) return zephel::core::audit_script(*engine);
+  if (options.check) return zephel::core::check_game(*engine, options.json);
   status = zephel::shell::run_engine(*engine);
   if (!options.dump_vars.empty() && !zephel::core::dump_variables(*engine, options.dump_vars))
     std::fprintf(stderr, "zephel: cannot write %s\n", options.dump_vars.c_str());

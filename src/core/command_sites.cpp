@@ -246,6 +246,7 @@ struct Scan {
   Reader r;
   const LineModes& modes;
   const std::function<void(const CommandSite&)>& visit;
+  const std::function<void(std::int32_t)>* visit_text = nullptr;
 
   char here() const { return r.here(); }
   void to_line_end() {
@@ -277,7 +278,10 @@ void Scan::run() {
              static_cast<unsigned char>(r.at(r.p + 1)) == 0x79)
       bracket_tag();
     else if (word_byte(c, true)) command();
-    else text_line();
+    else {
+      if (visit_text) (*visit_text)(static_cast<std::int32_t>(r.p));
+      text_line();
+    }
   }
 }
 
@@ -392,6 +396,132 @@ void scan_command_sites(std::string_view script, const LineModes& modes,
                         const std::function<void(const CommandSite&)>& visit) {
   Scan scan{Reader{script}, modes, visit};
   scan.run();
+}
+
+void scan_command_sites(std::string_view script, const LineModes& modes,
+                        const std::function<void(const CommandSite&)>& visit,
+                        const std::function<void(std::int32_t)>& visit_text) {
+  Scan scan{Reader{script}, modes, visit, &visit_text};
+  scan.run();
+}
+
+// ---- argument shapes
+
+namespace {
+
+struct ShapeReader {
+  Reader r;
+  ShapeRead out;
+  const std::function<void(std::int32_t, std::int32_t)>& on_label;
+
+  bool comma_follows() {
+    std::size_t p = r.p;
+    while (r.at(p) == ' ' || r.at(p) == '\t') ++p;
+    return r.at(p) == ',';
+  }
+  bool argument(char kind) {
+    r.ok = true;
+    r.depth = 0;
+    r.blanks();
+    std::size_t start = r.p;
+    switch (kind) {
+      case 'i': r.int_arg(); break;
+      case 's': r.string_arg(); break;
+      case 'l':
+        r.label();
+        if (r.ok) on_label(static_cast<std::int32_t>(start), static_cast<std::int32_t>(r.p));
+        break;
+      case 'c':
+        if (r.here() == '#') r.p += 7; else r.string_arg();
+        r.blanks();
+        break;
+      case 'a':
+        if (r.here() == '"' || r.here() == '$') r.string_arg(); else r.int_arg();
+        break;
+      case 'v':
+        if (r.here() == '$') ++r.p;
+        else if (r.here() != '%' && r.here() != '?') r.fail();
+        if (r.ok) r.int_term();
+        break;
+      case 'w':
+        if (r.token().empty()) r.fail();
+        break;
+    }
+    if (r.ok && r.p == start) r.fail();  // nothing there at all
+    if (!r.ok) out.stop = static_cast<std::int32_t>(start);
+    return r.ok;
+  }
+  bool comma() {
+    r.blanks();
+    if (r.here() != ',') {
+      out.missing_comma = true;
+      out.stop = static_cast<std::int32_t>(r.p);
+      return false;
+    }
+    ++r.p;
+    return true;
+  }
+  // Reads `shape` from `i` to its end or to the `]` that closes the group
+  // it is in; false when the arguments do not read.
+  bool group(std::string_view shape, std::size_t& i) {
+    while (i < shape.size()) {
+      char k = shape[i];
+      if (k == ']') return true;
+      if (k == ',') {
+        if (!comma()) return false;
+        ++i;
+        continue;
+      }
+      if (k == '[') {
+        std::size_t open = ++i;
+        bool repeat = false;
+        std::size_t close = open;
+        for (int depth = 1; close < shape.size(); ++close) {
+          if (shape[close] == '[') ++depth;
+          if (shape[close] == ']' && --depth == 0) break;
+        }
+        repeat = close + 1 < shape.size() && shape[close + 1] == '*';
+        do {
+          if (!comma_follows()) break;
+          std::size_t j = open;
+          if (!group(shape, j)) return false;
+        } while (repeat);
+        i = close + (repeat ? 2 : 1);
+        continue;
+      }
+      if (k == 'W') {  // a text window's background and rectangle
+        r.blanks();
+        bool colour = r.here() == '#' || (r.here() == '"' && r.at(r.p + 1) == '#');
+        std::string_view form = colour ? "c,i,i,i,i" : "s,i,i";
+        std::size_t j = 0;
+        if (!group(form, j)) return false;
+        ++i;
+        continue;
+      }
+      ++out.arguments;
+      if (!argument(k)) return false;
+      ++i;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+ShapeRead read_shape(std::string_view script, std::int32_t args, std::string_view shape,
+                     const std::function<void(std::int32_t, std::int32_t)>& on_label) {
+  ShapeReader sr{Reader{script, static_cast<std::size_t>(args)}, ShapeRead{}, on_label};
+  std::size_t i = 0;
+  sr.out.ok = sr.group(shape, i);
+  if (sr.out.ok) {
+    sr.r.blanks();
+    sr.out.stop = static_cast<std::int32_t>(sr.r.p);
+    if (sr.r.here() == ',') {  // more arguments than the command reads
+      sr.out.ok = false;
+      sr.out.too_many = true;
+    }
+  }
+  return sr.out;
 }
 
 LineModes line_modes_of(std::string_view script) {

@@ -43,6 +43,29 @@ struct CommandSite {
 void scan_command_sites(std::string_view script, const LineModes& modes,
                         const std::function<void(const CommandSite&)>& visit);
 
+// The same, also calling `visit_text` with the first byte of each text line
+// (or text segment) the run loop would show.
+void scan_command_sites(std::string_view script, const LineModes& modes,
+                        const std::function<void(const CommandSite&)>& visit,
+                        const std::function<void(std::int32_t)>& visit_text);
+
+// Whether a command's arguments read as `shape` says, by the same static
+// readers. Shape letters: i integer, s string, l label, c colour (`#rrggbb`
+// or a string), a integer or string (by its first byte), v variable to
+// write (%n, $n, ?n[...]), w a word, W a text window's background and
+// rectangle (`#colour,l,t,r,b` or `"picture",l,t`); `,` a comma; `[...]` an optional part,
+// present when a comma follows; `[...]*` repeated while a comma follows.
+struct ShapeRead {
+  bool ok = false;
+  bool missing_comma = false;  // reading stopped where a comma belongs
+  bool too_many = false;       // a comma follows the last argument read
+  int arguments = 0;           // arguments begun (the one that failed included)
+  std::int32_t stop = 0;       // where reading stopped
+};
+// `on_label` gets each label argument read (its first byte and its end).
+ShapeRead read_shape(std::string_view script, std::int32_t args, std::string_view shape,
+                     const std::function<void(std::int32_t, std::int32_t)>& on_label);
+
 // The modes that the script's own commands switch on, wherever they stand.
 LineModes line_modes_of(std::string_view script);
 

@@ -27,6 +27,9 @@ struct Options {
   bool launcher = false;  // no game given and none here: pick one first
   bool self_voicing = false;
   std::string voice_log;  // empty: speak through the desktop's service
+  bool check = false;       // `zephel check GAME`: the script's mistakes, not run
+  bool json = false;        // with check: findings as JSON
+  std::string record_file;  // --record: the session's input is written here
 };
 
 }  // namespace zephel::core

@@ -373,4 +373,15 @@ std::string file_name_of(const std::string& path) { return fs::path(path).filena
 
 std::string parent_of(const std::string& path) { return fs::path(path).parent_path().string(); }
 
+std::vector<std::string> list_files_under(const std::string& root) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  std::filesystem::recursive_directory_iterator it(root, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec))
+      out.push_back(std::filesystem::relative(it->path(), root, ec).generic_string());
+  }
+  return out;
+}
+
 }  // namespace zephel::platform

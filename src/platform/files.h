@@ -73,6 +73,9 @@ std::optional<std::string> read_user_file(const std::string& path);
 // half a file. False on failure (the old file is then untouched). The
 // temporary file is named NAME.zephel-partial-XXXXXX (six letters or digits).
 bool write_file_atomic(const std::string& path, std::string_view bytes);
+// Every regular file under `root`, as paths relative to it with `/`
+// (for suggestions of a near name; links are not followed).
+std::vector<std::string> list_files_under(const std::string& root);
 // True for a file name of write_file_atomic's temporary pattern.
 bool is_partial_write_name(std::string_view file_name);
 // Removes the temporary files that writes killed midway left in `dir` (not

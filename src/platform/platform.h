@@ -27,6 +27,11 @@ constexpr int kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10,
 
 // Name of a key in the headless input format ("RETURN", "F5", "A"), or 0.
 int key_from_name(std::string_view name);
+// The headless input name of a key (key_from_name's inverse), or "".
+std::string key_name(int vk);
+// The character a key-down types in a headless run (the scripted keyboard
+// types only letters, digits and space, and nothing with Ctrl or Alt), or 0.
+char typed_character(int vk, bool shift, bool ctrl, bool alt);
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -25,6 +25,7 @@ std::string describe(const platform::ScriptedEvent& s) {
     case Kind::KeyUp: out = "keyup " + std::to_string(e.key); break;
     case Kind::Text: out = "text '" + e.text + "'"; break;
     case Kind::Drop: out = "drop '" + e.text + "'"; break;
+    case Kind::Close: out = "close"; break;
     default: out = "other"; break;
   }
   if (e.kind == Kind::MouseDown || e.kind == Kind::MouseUp || e.kind == Kind::MouseMove) {
@@ -64,6 +65,14 @@ TEST(InputScript, EveryEventKind) {
       {"drop  /games/my game/  \nwait 5\ndrop x#y", {"drop '/games/my game/' @0", "drop 'x' @5"}},
       {"wait 100\nclick 1 2\nwait 50\nwait 0\nkey ESCAPE",
        {"move 1,2 @100", "down1 1,2 @100", "up1 1,2 @100", "keydown 27 @150", "keyup 27 @200"}},
+      // The lines a recording writes: a button held down by name, the
+      // close box; `seed` and `date` are no events. A press where the
+      // pointer already is does not move it again.
+      {"mousedown 4 5 right\nmouseup 4 5 right\nmousedown 6 7 middle\nmouseup 6 7 left",
+       {"move 4,5 @0", "down3 4,5 @0", "up3 4,5 @0", "move 6,7 @0", "down2 6,7 @0", "up1 6,7 @0"}},
+      {"move 1 1\nmousedown 1 1\nrclick\nmouseup 2 2",
+       {"move 1,1 @0", "down1 1,1 @0", "down3 here @0", "up3 here @0", "move 2,2 @0", "up1 2,2 @0"}},
+      {"wait 5\nclose\nseed 7\ndate 2021-03-04 05:06:07", {"close @5"}},
       {"# a comment\n\n   \nclick 1 1 # after an event\r\n",
        {"move 1,1 @0", "down1 1,1 @0", "up1 1,1 @0"}},
   };
@@ -75,6 +84,21 @@ TEST(InputScript, EveryEventKind) {
     for (const auto& e : events) got.push_back(describe(e));
     EXPECT_EQ(got, c.events) << c.text;
   }
+}
+
+TEST(InputScript, ARecordedSessionKeepsItsSeedsInOrderAndItsDate) {
+  std::vector<platform::ScriptedEvent> events;
+  std::string error;
+  platform::InputSettings settings;
+  ASSERT_TRUE(platform::parse_input_script(
+      "date 2021-03-04 05:06:07\nseed 4294967295\nwait 10\nseed 0\n", events, error, &settings))
+      << error;
+  EXPECT_EQ(std::vector<std::uint32_t>(settings.seeds.begin(), settings.seeds.end()),
+            (std::vector<std::uint32_t>{4294967295u, 0u}));
+  ASSERT_TRUE(settings.date);
+  EXPECT_EQ(settings.date->year, 2021);
+  EXPECT_EQ(settings.date->day, 4);
+  EXPECT_EQ(settings.date->second, 7);
 }
 
 TEST(InputScript, APressTypesItsCharacterOnce) {
@@ -117,6 +141,9 @@ TEST(InputScript, MalformedLinesNameTheirLine) {
       "key",            "key return",   "key F13",   "key A B",    "hold NOPE",
       "jump 1 2",       "click 1 99999999999",       "wait 1.5",   "key A -1",
       "key A 5 6",      "hold A 5",     "drop",      "drop   ",
+      "key A 5 6",      "hold A 5",     "mousedown 1 2 up",         "close now",
+      "seed",           "seed -1",      "seed 4294967296",          "date 2021-02-30",
+      "date",
   };
   for (const char* line : bad) {
     std::vector<platform::ScriptedEvent> events;

@@ -22,9 +22,11 @@ namespace {
 class HeadlessPlatform final : public Platform {
  public:
   HeadlessPlatform(const HeadlessOptions& options, std::vector<ScriptedEvent> events,
-                   std::uint64_t clock_start, std::optional<std::uint32_t> seed, LocalTime date)
+                   std::uint64_t clock_start, std::optional<std::uint32_t> seed, LocalTime date,
+                   std::deque<std::uint32_t> recorded_seeds)
       : options_(options), pending_(events.begin(), events.end()), start_(clock_start),
-        now_us_(clock_start * 1000), seed_(seed), date_(date) {
+        now_us_(clock_start * 1000), seed_(seed), recorded_seeds_(std::move(recorded_seeds)),
+        date_(date) {
     for (ScriptedEvent& s : pending_) s.due_ms += start_;
   }
   ~HeadlessPlatform() override { write_held_frame(); }
@@ -32,7 +34,15 @@ class HeadlessPlatform final : public Platform {
   bool headless() const override { return true; }
 
   std::uint32_t ticks_ms() override { return static_cast<std::uint32_t>(now_ms()); }
-  std::uint32_t random_seed() override { return seed_ ? *seed_ : ticks_ms(); }
+  // A recorded session's seeds come first, in the order they were taken.
+  std::uint32_t random_seed() override {
+    if (!recorded_seeds_.empty()) {
+      std::uint32_t s = recorded_seeds_.front();
+      recorded_seeds_.pop_front();
+      return s;
+    }
+    return seed_ ? *seed_ : ticks_ms();
+  }
   LocalTime local_time() override { return advance_local_time(date_, now_ms() - start_); }
 
   SleepResult sleep_ms(std::uint32_t ms, WaitFor why) override {
@@ -183,11 +193,7 @@ class HeadlessPlatform final : public Platform {
   // A printable key types its character, as a keyboard does: the text
   // event comes right after the key.
   void type_character(const Event& key) {
-    if (key.ctrl || key.alt) return;
-    char c = 0;
-    if (key.key == vk::kSpace) c = ' ';
-    if (key.key >= '0' && key.key <= '9') c = static_cast<char>(key.key);
-    if (key.key >= 'A' && key.key <= 'Z') c = static_cast<char>(key.shift ? key.key : key.key - 'A' + 'a');
+    char c = typed_character(key.key, key.shift, key.ctrl, key.alt);
     if (c == 0) return;
     Event t;
     t.kind = Event::Kind::Text;
@@ -213,6 +219,7 @@ class HeadlessPlatform final : public Platform {
   std::uint64_t start_ = 0;            // the clock's first value, ms
   std::uint64_t now_us_ = 0;           // the clock, in microseconds
   std::optional<std::uint32_t> seed_;  // ZEPHEL_HEADLESS_SEED
+  std::deque<std::uint32_t> recorded_seeds_;  // `seed N` lines of the input
   LocalTime date_;                     // the local time at the clock's start
   int width_ = 640, height_ = 480;
   int px_ = 0, py_ = 0;
@@ -264,20 +271,25 @@ LocalTime headless_date() {
 
 std::unique_ptr<Platform> make_headless(const HeadlessOptions& options, std::string& error) {
   std::vector<ScriptedEvent> events;
+  InputSettings recorded;
   if (!options.input_file.empty()) {
     auto text = read_user_file(options.input_file);
     if (!text) {
       error = "cannot read input file " + options.input_file;
       return nullptr;
     }
-    if (!parse_input_script(*text, events, error)) return nullptr;
+    if (!parse_input_script(*text, events, error, &recorded)) return nullptr;
   }
   if (!options.dump_frames_dir.empty() && !make_directories(options.dump_frames_dir)) {
     error = "cannot create frame directory " + options.dump_frames_dir;
     return nullptr;
   }
+  // A recorded session's moment wins over the environment's: it is what
+  // the session saw.
+  LocalTime date = recorded.date ? *recorded.date : headless_date();
   return std::make_unique<HeadlessPlatform>(options, std::move(events), clock_start(),
-                                            env_u32("ZEPHEL_HEADLESS_SEED"), headless_date());
+                                            env_u32("ZEPHEL_HEADLESS_SEED"), date,
+                                            std::move(recorded.seeds));
 }
 
 }  // namespace zephel::platform

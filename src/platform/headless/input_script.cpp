@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <sstream>
 
+#include "platform/clock.h"
+
 namespace zephel::platform {
 
 namespace {
@@ -14,6 +16,11 @@ bool to_int(const std::string& s, long long& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && out >= INT32_MIN &&
          out <= INT32_MAX;
+}
+
+bool to_u32(const std::string& s, std::uint32_t& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 std::vector<std::string> words_of(const std::string& line) {
@@ -47,7 +54,7 @@ constexpr std::uint64_t kKeyPressMs = 50;
 }  // namespace
 
 bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out,
-                        std::string& error) {
+                        std::string& error, InputSettings* settings) {
   std::istringstream in(text);
   std::string raw;
   std::uint64_t clock = 0;
@@ -56,7 +63,16 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
     error = "input file line " + std::to_string(line_no) + ": " + why + ": " + raw;
     return false;
   };
+  // Where the file's events have left the pointer, once one has placed it.
+  bool pointer_known = false;
+  int pointer_x = 0, pointer_y = 0;
+  auto pointer_at = [&](int x, int y) { return pointer_known && pointer_x == x && pointer_y == y; };
   auto push = [&](Event e, bool uses_pointer = false, std::uint64_t later = 0) {
+    if (e.kind == Event::Kind::MouseMove) {
+      pointer_known = true;
+      pointer_x = e.x;
+      pointer_y = e.y;
+    }
     out.push_back(ScriptedEvent{clock + later, std::move(e), uses_pointer});
   };
   while (std::getline(in, raw)) {
@@ -88,10 +104,28 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
       push(std::move(e));
       continue;
     }
+    if (verb == "date") {
+      LocalTime t;
+      std::size_t at = line.find("date") + 4;
+      std::size_t end = line.find_last_not_of(" \t");
+      std::string when = line.substr(at, end == std::string::npos ? 0 : end + 1 - at);
+      when.erase(0, when.find_first_not_of(" \t"));
+      if (!parse_local_time(when, t)) return fail("expected YYYY-MM-DD HH:MM:SS");
+      if (settings) settings->date = t;
+      continue;
+    }
+    if (verb == "seed") {
+      std::uint32_t n = 0;
+      if (w.size() != 2 || !to_u32(w[1], n)) return fail("expected 0 to 4294967295");
+      if (settings) settings->seeds.push_back(n);
+      continue;
+    }
     std::vector<long long> nums;
     for (std::size_t i = 1; i < w.size(); ++i) {
       long long v;
       if (verb == "key" || verb == "hold" || verb == "release" || verb == "focus") break;
+      // `mousedown X Y right`: the button word follows the numbers.
+      if ((verb == "mousedown" || verb == "mouseup") && i == 3) break;
       if (!to_int(w[i], v)) return fail("not a number '" + w[i] + "'");
       nums.push_back(v);
     }
@@ -112,13 +146,27 @@ bool parse_input_script(const std::string& text, std::vector<ScriptedEvent>& out
       e.kind = w[1] == "on" ? Event::Kind::FocusGained : Event::Kind::FocusLost;
       push(std::move(e));
     } else if (verb == "mousedown" || verb == "mouseup") {
-      // The left button held down (and let go later): a press the waits
-      // can see in the button state.
-      if (nums.size() != 2) return fail("expected X Y");
+      // A button held down (and let go later): a press the waits can see
+      // in the button state. The left one unless a third word names it.
+      if (nums.size() != 2 || w.size() > 4) return fail("expected X Y [left|right|middle]");
+      int button = Event::kLeft;
+      if (w.size() == 4) {
+        if (w[3] == "right") button = Event::kRight;
+        else if (w[3] == "middle") button = Event::kMiddle;
+        else if (w[3] != "left") return fail("expected left, right or middle");
+      }
       int x = static_cast<int>(nums[0]), y = static_cast<int>(nums[1]);
-      push(mouse(Event::Kind::MouseMove, 0, x, y));
-      push(mouse(verb == "mousedown" ? Event::Kind::MouseDown : Event::Kind::MouseUp, Event::kLeft,
-                 x, y));
+      // The pointer moves there unless it is there already: a recorded
+      // session plays back with no moves it did not have.
+      if (!pointer_at(x, y)) push(mouse(Event::Kind::MouseMove, 0, x, y));
+      push(mouse(verb == "mousedown" ? Event::Kind::MouseDown : Event::Kind::MouseUp, button, x, y));
+    } else if (verb == "close") {
+      // The window's close box.
+      if (w.size() != 1) return fail("expected nothing after close");
+      Event e;
+      e.kind = Event::Kind::Close;
+      push(std::move(e));
+
     } else if (verb == "rclick" || verb == "mclick") {
       int button = verb == "rclick" ? Event::kRight : Event::kMiddle;
       if (nums.size() == 2) {
