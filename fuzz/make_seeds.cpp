@@ -225,6 +225,8 @@ int main(int argc, char** argv) {
   for (const std::string& w : wav_seeds()) put(dir, "wav", n++, w);
   put(dir, "csv_ini", 0, "\x05name,12\r\nb, -7 ,\x82\xa0\x82\xa2\nlast");
   put(dir, "csv_ini", 1, "Main\nkey\n; comment\r\n[main]\r\n Key = \"value\" \r\n[other]\nkey=2\n");
+  put(dir, "lua_chunk", 0, "-- mode800\r\nfunction ZPCOM_main()\r\n  ZPSetStrValue(1, \"\x95\x5c\\\"\")\r\nend\r\n");
+  put(dir, "lua_chunk", 1, "s = \"\x82\xa0\n t = '\x95\x5c'");
   n = 0;
   for (const std::string& script : script_seeds()) put(dir, "script", n++, script);
   return 0;

@@ -21,21 +21,22 @@ namespace zephel::lua {
 // results and returns their count.
 using LibFunction = int (*)(Engine&, lua_State*);
 
-// Held while Lua unwinds after an engine stop (see lua_host.h).
-int hold_stop(Engine& e, lua_State* L, const core::EngineStop& stop);
+// Holds an engine stop (its exit status) and unwinds Lua with an error
+// that no Lua code can keep (see lua_host.h). Never returns.
+int hold_stop(Engine& e, lua_State* L, int exit_status);
 
 // The entry Lua calls: the engine from the first upvalue, and no engine
 // stop ever leaves through Lua's frames.
 template <LibFunction F>
 int entry(lua_State* L) {
   Engine& e = *static_cast<Engine*>(lua_touserdata(L, lua_upvalueindex(1)));
-  int held = 0;
+  int stopped = 0;
   try {
     return F(e, L);
   } catch (const core::EngineStop& stop) {
-    held = hold_stop(e, L, stop);
+    stopped = stop.exit_status;
   }
-  return held;
+  return hold_stop(e, L, stopped);
 }
 
 struct LibEntry {

@@ -192,13 +192,13 @@ int do_string(Engine& e, lua_State* L) {
 int bound_plugin_function(lua_State* L) {
   Engine& e = *static_cast<Engine*>(lua_touserdata(L, lua_upvalueindex(1)));
   auto f = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(2)));
-  int held = 0;
+  int stopped = 0;
   try {
     return f(L);
   } catch (const core::EngineStop& stop) {
-    held = hold_stop(e, L, stop);
+    stopped = stop.exit_status;
   }
-  return held;
+  return hold_stop(e, L, stopped);
 }
 
 // ZL_bind(library, procedure, Lua name)

@@ -109,8 +109,8 @@ void register_function(Engine& e, lua_State* L, const char* name, lua_CFunction 
 
 // ---------------------------------------------------------------- engine stops under Lua
 
-int hold_stop(Engine& e, lua_State* L, const core::EngineStop& stop) {
-  if (!e.lua.pending_stop) e.lua.pending_stop = stop.exit_status;
+int hold_stop(Engine& e, lua_State* L, int exit_status) {
+  if (!e.lua.pending_stop) e.lua.pending_stop = exit_status;
   arm_stop_hook(L);
   if (lua_State* main = state_of(e)) arm_stop_hook(main);
   lua_pushstring(L, kStopText);
