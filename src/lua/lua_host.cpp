@@ -20,6 +20,34 @@ void StateCloser::operator()(lua_State* L) const {
 namespace {
 
 constexpr const char kStopText[] = "the engine is stopping";
+constexpr const char kEngineKey[] = "zephel.engine";
+
+// Lua code is work as interpreter steps are: every kWorkInstructions
+// instructions move the virtual clock, so a Lua loop that never waits still
+// reaches the run's time limit (an instruction costs far less than a step).
+constexpr int kWorkInstructions = 1000;
+constexpr std::uint32_t kWorkUs = 100;
+
+Engine& engine_in_registry(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kEngineKey);
+  auto* e = static_cast<Engine*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return *e;
+}
+
+void work_hook(lua_State* L, lua_Debug*) {
+  Engine& e = engine_in_registry(L);
+  if (!e.platform.charge_work(kWorkUs)) return;
+  int stopped = 0;
+  try {
+    interaction::end_run_out_of_time(e);
+  } catch (const core::EngineStop& stop) {
+    stopped = stop.exit_status;
+  }
+  hold_stop(e, L, stopped);
+}
+
+void arm_work_hook(lua_State* L) { lua_sethook(L, work_hook, LUA_MASKCOUNT, kWorkInstructions); }
 
 // Every Lua instruction after an engine stop raises an error again, so a
 // script's own pcall cannot keep the run going.
@@ -84,6 +112,9 @@ void detect_library(Engine& e) {
   lua_State* L = luaL_newstate();
   if (!L) core::fatal_message(e, "エラー", "Luaを初期化できません。");
   s.state.reset(L);
+  lua_pushlightuserdata(L, &e);
+  lua_setfield(L, LUA_REGISTRYINDEX, kEngineKey);
+  arm_work_hook(L);
   luaL_openlibs(L);
   close_native_doors(e, L);
   register_library(e, L);
@@ -129,7 +160,7 @@ bool protected_call(Engine& e, int nargs, int nresults) {
     int exit_status = *s.pending_stop;
     if (s.depth == 0) {
       s.pending_stop.reset();
-      lua_sethook(L, nullptr, 0, 0);
+      arm_work_hook(L);
     }
     throw core::EngineStop{exit_status};
   }

@@ -190,6 +190,17 @@ TEST(LuaHost, AnEngineReportUnderLuaEndsTheRun) {
   EXPECT_EQ(r.num(8), 1) << "the shutdown's :end callback";
 }
 
+// Lua code is work: a loop that never waits still meets the run's time
+// limit, also inside a pcall of its own.
+TEST(LuaHost, ALuaLoopThatNeverWaitsReachesTheTimeLimit) {
+  for (const char* body : {"while true do end", "while true do pcall(function() while true do end end) end"}) {
+    LuaGame g("*define\nluasub spin\ngame\n*start\nspin\nend\n",
+              std::string("function ZPCOM_spin() ") + body + " end\n");
+    auto r = g.run("", {"--max-ms", "1000"});
+    EXPECT_EQ(r.status, 4) << body << r.err;
+  }
+}
+
 // The same in process, nested three deep (a command, a wait run by ZPExec,
 // the animation callback of that wait): the engine unwinds to its entry point, and
 // under the sanitizers nothing leaks.
