@@ -3,8 +3,8 @@
 // library, and the protected calls every other folder goes through.
 //
 // Lua is always present (the engine carries its own interpreter); a game's
-// `zplua.dll` is not needed and not read. Everything here runs on the main
-// thread.
+// `zplua.dll` is not needed and never loaded. Everything here runs on the
+// main thread.
 //
 // Errors: a Lua error inside a protected call is caught here and reported
 // as the caller's contract says. An engine report (or any EngineStop) raised
@@ -45,7 +45,7 @@ struct StateCloser {
 
 struct LuaState {
   std::unique_ptr<lua_State, StateCloser> state;  // null before start-up and after the end
-  bool present = false;       // the host is up (always, once bound)
+  bool present = false;       // the interpreter is up (from start-up on)
   bool text_handling = false; // luacall text/text0/tag bound
   // Script word -> Lua function ("ZPCOM_" + word), and ":word" -> callback
   // ("ZPCALL_" + word). Filled by the define block, emptied before each.
