@@ -35,6 +35,21 @@ TEST(LuaHost, LuasubReadsEveryArgumentKind) {
   EXPECT_EQ(r.str(1), "6,ab,3,4,word,lbl,false;1,,0,0,w,lbl,true,9;");
 }
 
+// A cursor moved from Lua takes effect when the command returns.
+TEST(LuaHost, JumpsAndSubroutinesFromLua) {
+  LuaGame g("*define\nluasub go\nluasub back\nluasub jump\ngame\n*start\n"
+            "go\nmov %21,%20\njump\nmov %22,1\n*there\nback\nend\n*sub\nmov %20,5\nback\n",
+            "function ZPCOM_go() ZPGosub('*sub') end\n"
+            "function ZPCOM_back() ZPReturn() end\n"
+            "function ZPCOM_jump() ZPGoto('*there') end\n");
+  auto r = g.run();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.num(21), 5);
+  EXPECT_EQ(r.num(22), 0);
+  // The last `back` finds the stack empty.
+  EXPECT_NE(r.err.find("スタックエラー\nreturnとgosub文が正しく対応していません。"), std::string::npos) << r.err;
+}
+
 TEST(LuaHost, CallbacksRunAtTheirMomentsWithTheirArguments) {
   struct Case {
     const char* name;
