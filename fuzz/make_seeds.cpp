@@ -236,6 +236,8 @@ int main(int argc, char** argv) {
   put(dir, "state", 1, u32(1) + u32(1) + u32(2) + u32(0) + "face" + z + u32(1) + z + u32(10) + u32(20) + u32(30) +
                            u32(1) + u32(0) + "sv" + z + u32(99999));
   put(dir, "state", 2, "2\n\"cn\"\"rk\"");
+  put(dir, "lua_chunk", 0, "-- mode800\r\nfunction ZPCOM_main()\r\n  ZPSetStrValue(1, \"\x95\x5c\\\"\")\r\nend\r\n");
+  put(dir, "lua_chunk", 1, "s = \"\x82\xa0\n t = '\x95\x5c'");
   n = 0;
   for (const std::string& script : script_seeds()) put(dir, "script", n++, script);
   return 0;

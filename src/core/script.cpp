@@ -207,7 +207,7 @@ void load_script(Engine& e) {
   } else if (!numbered && e.files.exists("tarvek.dat")) {
     load_scrambled(e, "tarvek.dat", s.dat_key);
   } else if (!load_text_files(e)) {
-    if (!lua::library_present(e)) report_error(e, "エラー", "スクリプトファイルが見つかりません。");
+    if (!lua::serves_scriptless_game(e)) report_error(e, "エラー", "スクリプトファイルが見つかりません。");
     // The built-in script's length counts its NUL.
     s.buffer.assign(std::begin(kBuiltinLuaScript), std::end(kBuiltinLuaScript));
     finish_buffer(s, 0);

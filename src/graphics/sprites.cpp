@@ -241,11 +241,10 @@ bool advance_cell(ImageSlot& slot, std::uint32_t now) {
   return true;
 }
 
-void animation_tick(Engine& e) {
+void animation_tick(Engine& e, bool changed) {
   GraphicsState& g = e.graphics;
   if (!g.screen.composition.valid()) return;
   const std::uint32_t now = now_ms(e);
-  bool changed = false;
   for (Sprite& s : g.sprites.plain) {
     if (s.tag.empty() || !s.visible) continue;
     if (is_layer_tag(s.tag)) {

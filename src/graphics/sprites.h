@@ -89,8 +89,9 @@ void make_text_sprite(Engine& e, int n, std::string_view text, int x, int y, con
 
 // The animation tick, run on every pass of a waiting loop: advances the
 // animated cells of the visible sprites and standing pictures, calls the
-// layer timers, and shows what changed at once.
-void animation_tick(Engine& e);
+// layer timers, and shows what changed at once (also when `changed` says a
+// step before it, the Lua step, changed something).
+void animation_tick(Engine& e, bool changed = false);
 // One cell step of an animated slot at `now` (sprites and standing
 // pictures alike); true when the cell changed.
 bool advance_cell(ImageSlot& slot, std::uint32_t now);

@@ -149,7 +149,9 @@ bool sprite_transparent_at(Engine& e, int n, int x, int y) {
   }
 }
 
-void animation_tick(Engine& e) { graphics::animation_tick(e); }
+// The Lua step comes first; when its callback asked for a refresh, the
+// tick ends with one as for a changed sprite.
+void animation_tick(Engine& e) { graphics::animation_tick(e, lua::animation_step(e)); }
 
 void load_button_image(Engine& e, const std::string& file, graphics::ImageSlot& out) {
   graphics::load_image(e, out, file);

@@ -74,14 +74,13 @@ void shutdown(Engine& e) {
   log_step(e, "shutdown");
   stop_timer(e);
   if (lua::has_callback(e, ":end") && !lua::call_callback(e, ":end", {}))
-    message_box(e, "エラー", "終了時のコールバック関数がエラーを返しています。");
-  // The support libraries' own finalisation belongs to their folders'
-  // shutdown paths (none keeps anything open yet).
+    message_box(e, "エラー", "終了時のコールバック関数がエラーを返しています。\n" + e.lua.last_error);
   sound::stop_movie(e);  // background movies too: their decoders are freed here
   sound::close_avi_capture(e);  // what was recorded is kept
   values::shutdown(e);  // a CSV file still open is written
   persistence::save_persistent_state(e);
   sound::stop_all_now(e);
+  lua::finalize(e);  // after :end and the sounds
   if (sh.fullscreen && sh.window_open) e.platform.set_fullscreen(false);
   text::close_text_out(e);
   release_instance_lock(e);

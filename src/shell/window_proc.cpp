@@ -165,14 +165,9 @@ void command(Engine& e, const core::Message& m) {
 }
 
 // The ":close" callback decides whether the window closes, without a
-// question. hook: the Lua host reports only whether a callback ran; its
-// boolean result is read here once lua_host.h offers it. Until then a
-// callback that ran counts as true.
-bool close_callback_allows(Engine& e) {
-  if (!lua::call_callback(e, ":close", {}))
-    core::report_error(e, "エラー", "ウィンドウを閉じるときのコールバック関数でエラーが出ました。");
-  return true;
-}
+// question: only the boolean true lets it close (a failure is reported by
+// the Lua host with the callback's message).
+bool close_callback_allows(Engine& e) { return lua::close_allowed(e); }
 
 // The housekeeping of the sound and movie folders, every 30 ms.
 void timer(Engine& e) { sound::timer_tick(e); }

@@ -111,4 +111,16 @@ void lib_fade(Engine& e, int c, int from_cb, int to_cb, int ms, bool close) {
                    std::to_string(ms) + (close ? " close" : ""));
 }
 
+// ---------------------------------------------------------------- for the Lua functions
+
+bool ogg_open(Engine& e, int c, std::string_view name) { return lib_open(e, c, name); }
+void ogg_play(Engine& e, int c, bool loop) { lib_play(e, c, loop); }
+void ogg_play2(Engine& e, int c, double loop_seconds) { lib_play2(e, c, loop_seconds); }
+void ogg_close(Engine& e, int c) { lib_close(e, c); }
+void ogg_volume(Engine& e, int c, int cb) { lib_volume(e, c, cb); }
+bool ogg_is_playing(Engine& e, int c) { return lib_is_playing(e, c); }
+void ogg_fade(Engine& e, int c, int from_cb, int to_cb, int ms, bool close) {
+  lib_fade(e, c, from_cb, to_cb, ms, close);
+}
+
 }  // namespace zephel::sound

@@ -195,6 +195,17 @@ void close_avi_capture(Engine& e);
 // The window timer's movie duty: a looping background movie starts again
 // at its end.
 void movie_timer_tick(Engine& e);
+// The Ogg playback library's procedures (its own bank of channels 0..199,
+// which the sound commands also use), for the Lua functions. Channels
+// outside 0..199 are the caller's to refuse. `ogg_open` finds the file as
+// every loader does; false when it cannot be played.
+bool ogg_open(Engine& e, int channel, std::string_view name);
+void ogg_play(Engine& e, int channel, bool loop);
+void ogg_play2(Engine& e, int channel, double loop_seconds);
+void ogg_close(Engine& e, int channel);
+void ogg_volume(Engine& e, int channel, int hundredths_db);
+bool ogg_is_playing(Engine& e, int channel);
+void ogg_fade(Engine& e, int channel, int from_hundredths_db, int to_hundredths_db, int ms, bool close);
 
 // Lifecycle: `init` gives this folder's state its start-up defaults before
 // every script load (also after definereset); `reset` puts its run-time
