@@ -28,6 +28,7 @@ void init(Engine& e) {
   t.log_page_limit = 16;
   t.font_dll = false;
   t.font_dll_name.clear();
+  t.font_proc = nullptr;
 
   GlyphState& g = t.glyphs;
   g.distance_set = false;
