@@ -25,9 +25,6 @@ Engine* exporting_engine();
 template <class F>
 void guarded(Engine& e, F&& body);
 
-// Raises a stop that an export caught while a plug-in ran.
-void rethrow_pending(Engine& e);
-
 // The record of a surface, as plug-ins see a drawing context.
 ZephelSurface surface_record(graphics::DibSurface& s);
 

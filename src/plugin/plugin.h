@@ -44,6 +44,11 @@ struct PluginState {
 // game wanted. `why`, when given, receives the reason for a null result.
 void* find_procedure(Engine& e, std::string_view library, const char* procedure, std::string* why = nullptr);
 
+// An export that a plug-in called may have met a script error or the end of
+// the run; it keeps that stop instead of unwinding through the plug-in's C
+// frames. Every caller of a plug-in procedure calls this once it returned.
+void rethrow_pending(Engine& e);
+
 // Calls the finalisation entry of every loaded layer plug-in.
 void finalize_layers(Engine& e);
 
