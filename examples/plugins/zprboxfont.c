@@ -15,7 +15,7 @@ int32_t Font(const char* character, uint8_t* pixels, int32_t width, int32_t heig
       p[0] = (uint8_t)blue;
       p[1] = (uint8_t)green;
       p[2] = (uint8_t)red;
-      p[3] = edge ? 0 : 255; /* 0 = opaque */
+      p[3] = edge ? 255 : 0; /* coverage */
     }
   return 0;
 }

@@ -172,7 +172,7 @@ typedef int32_t (*ZprExpandProc)(const char* source_path, const char* dest_path)
 
 /* The font library of `dllfont` (text style 3): draws one character (two
  * bytes and a NUL) into width x height pixels of 4 bytes each, rows from
- * the top: blue, green, red and a transparency byte (0 = opaque). */
+ * the top: blue, green, red and its coverage (255 = solid, 0 = nothing). */
 typedef int32_t (*ZprFontProc)(const char* character, uint8_t* pixels, int32_t width, int32_t height, int32_t red,
                                int32_t green, int32_t blue, const char* face);
 

@@ -69,14 +69,21 @@ std::optional<std::string> from_reader_library(Engine& e, std::string_view archi
   const bool found = info_proc(archive->c_str(), 0, request.c_str(), 0x80, &info) == 0 && info.position != 0;
   plugin::rethrow_pending(e);
   if (!found) return std::nullopt;
+  // The reader writes under the request's base name, or under the name its
+  // archive stores (another case, say): both are looked for, nothing else.
+  info.file_name[sizeof info.file_name - 1] = '\0';
   const std::string dir = e.archive.temp.path() + "/";
-  const std::string written = dir + std::string(base_name(request));
-  platform::remove_file(written);  // never read back an older file of that name
+  std::string names[2] = {std::string(base_name(request)), std::string(base_name(info.file_name))};
+  for (const std::string& n : names)
+    if (safe_name(n) && !n.empty()) platform::remove_file(dir + n);  // never read back an older file
   const bool ok = get_proc(archive->c_str(), static_cast<std::int32_t>(info.position), dir.c_str(), 0, nullptr, 0) == 0;
   plugin::rethrow_pending(e);
   std::optional<std::string> bytes;
-  if (ok) bytes = platform::read_file(written);
-  platform::remove_file(written);
+  for (const std::string& n : names) {
+    if (n.empty() || !safe_name(n)) continue;
+    if (ok && !bytes) bytes = platform::read_file(dir + n);
+    platform::remove_file(dir + n);
+  }
   return bytes;
 }
 

@@ -110,8 +110,8 @@ void blend_unit(Half& half, int x, int y, const std::uint8_t* cov, int cw, int c
 }
 
 // Style 3: the font library draws each unit into w x h pixels of B,G,R
-// and a transparency byte, rows from the top; its colour goes into the
-// colour half and 255 minus the transparency into the mask half.
+// and a coverage byte, rows from the top; its colour goes into the colour
+// half and 255 minus the coverage into the mask half.
 void draw_library_text(Engine& e, Half& colour_half, Half& mask_half, const StringFont& f, std::string_view text,
                        Rgb colour) {
   auto font = reinterpret_cast<ZprFontProc>(e.text.font_proc);
@@ -136,9 +136,8 @@ void draw_library_text(Engine& e, Half& colour_half, Half& mask_half, const Stri
           if (!colour_half.inside(px, y)) continue;
           const std::uint8_t* p = buffer.data() + (static_cast<std::size_t>(y) * w + u) * 4;
           std::uint8_t* c = colour_half.at(px, y);
-          c[0] = p[0];
-          c[1] = p[1];
-          c[2] = p[2];
+          // String images keep their colour half as drawn on black.
+          for (int k = 0; k < 3; ++k) c[k] = static_cast<std::uint8_t>(mul255(p[k], p[3]));
           std::fill_n(mask_half.at(px, y), 3, static_cast<std::uint8_t>(255 - p[3]));
         }
     }
