@@ -32,14 +32,24 @@ bool clip_copy(const DibSurface& target, const Texture& t, int& dx, int& dy, int
   return w > 0 && h > 0;
 }
 
-inline int blend_channel(int target, int source, int a, bool add) {
-  if (add) return std::min(255, target + source * a / 255);
-  return target + (source - target) * a / 255;
+// trunc(d / 255) for |d| <= 255 * 255, without a division or a branch (the
+// row loops run it three times a pixel).
+inline int div255(int d) {
+  const int m = d >> 31;
+  const int ad = (d ^ m) - m;
+  const int q = (ad + 1 + (ad >> 8)) >> 8;
+  return (q ^ m) - m;
 }
 
+inline int blend_channel(int target, int source, int a, bool add) {
+  if (add) return std::min(255, target + div255(source * a));
+  return target + div255((source - target) * a);
+}
+
+// A pixel of alpha 0 leaves the target as it is by the formula itself, so
+// no test is made: random alpha would make it a branch the CPU mispredicts.
 inline void blend_pixel(std::uint8_t* p, std::uint32_t s, int alpha, bool add) {
-  const int a = static_cast<int>(s >> 24) * alpha / 255;
-  if (a == 0) return;
+  const int a = alpha == 255 ? static_cast<int>(s >> 24) : div255(static_cast<int>(s >> 24) * alpha);
   p[0] = static_cast<std::uint8_t>(blend_channel(p[0], static_cast<int>(s & 0xFF), a, add));
   p[1] = static_cast<std::uint8_t>(blend_channel(p[1], static_cast<int>((s >> 8) & 0xFF), a, add));
   p[2] = static_cast<std::uint8_t>(blend_channel(p[2], static_cast<int>((s >> 16) & 0xFF), a, add));
@@ -66,23 +76,48 @@ void blt(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* s = t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx;
     std::uint8_t* p = target.row(dy + y) + 3 * dx;
-    for (int x = 0; x < w; ++x, p += 3) {
-      const std::uint32_t v = s[x];
-      p[0] = static_cast<std::uint8_t>(v);
-      p[1] = static_cast<std::uint8_t>(v >> 8);
-      p[2] = static_cast<std::uint8_t>(v >> 16);
+    // Four bytes a pixel, each store's fourth byte overwritten by the next
+    // pixel: one unaligned store instead of three; the last pixel by bytes.
+    for (int x = 0; x < w - 1; ++x, p += 3) std::memcpy(p, &s[x], 4);
+    const std::uint32_t v = s[w - 1];
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+  }
+}
+
+namespace {
+
+// One row of ZPDSp, specialised so that the pixel loop holds no test of
+// the mode: the hot path of direct drawing.
+template <bool Add, bool Full>
+void sp_row(std::uint8_t* __restrict p, const std::uint32_t* __restrict s, int w, int alpha) {
+  for (int x = 0; x < w; ++x, p += 3) {
+    const std::uint32_t v = s[x];
+    const int a = Full ? static_cast<int>(v >> 24) : div255(static_cast<int>(v >> 24) * alpha);
+    const int c[3] = {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF)};
+    for (int k = 0; k < 3; ++k) {
+      const int d = p[k];
+      p[k] = static_cast<std::uint8_t>(Add ? std::min(255, d + div255(c[k] * a)) : d + div255((c[k] - d) * a));
     }
   }
 }
 
+template <bool Add, bool Full>
+void sp_rows(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy, int alpha) {
+  for (int y = 0; y < h; ++y)
+    sp_row<Add, Full>(target.row(dy + y) + 3 * dx, t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx,
+                      w, alpha);
+}
+
+}  // namespace
+
 void sp(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy, int alpha, bool add) {
   alpha = std::clamp(alpha, 0, 255);
   if (alpha == 0 || !clip_copy(target, t, dx, dy, w, h, sx, sy)) return;
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* s = t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx;
-    std::uint8_t* p = target.row(dy + y) + 3 * dx;
-    for (int x = 0; x < w; ++x, p += 3) blend_pixel(p, s[x], alpha, add);
-  }
+  const bool full = alpha == 255;
+  if (add) (full ? sp_rows<true, true> : sp_rows<true, false>)(target, t, dx, dy, w, h, sx, sy, alpha);
+  else (full ? sp_rows<false, true> : sp_rows<false, false>)(target, t, dx, dy, w, h, sx, sy, alpha);
 }
 
 void sp2(DibSurface& target, const Texture& t, int dcx, int dcy, int sx, int sy, int w, int h, double xs, double ys,
