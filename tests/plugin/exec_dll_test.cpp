@@ -169,3 +169,28 @@ TEST(PluginLookup, APathOutsideTheGameFolderIsNeverLoaded) {
 
 }  // namespace
 }  // namespace zephel::plugin_test
+
+namespace zephel::plugin_test {
+namespace {
+
+// The real engine: its executable exports the plug-in interface.
+TEST(ExecDllEndToEnd, TheEngineServesTheExampleOnlyWithTheFlag) {
+  testkit::TempDir d;
+  install(d, "zprexample");
+  d.script(";mode320\n*define\ngame\n*start\nexec_dll \"zprexample.dll/size\"\ngetret %1\ngetret $2\n"
+           "exec_dll \"zprexample.dll/exec mov %3,9\"\nend\n");
+  testkit::RunResult allowed = testkit::run_zephel(d, std::string_view{}, std::vector<std::string>{"--allow-plugins"});
+  ASSERT_EQ(allowed.status, 0) << allowed.err;
+  EXPECT_EQ(allowed.num(1), 3200240);
+  EXPECT_EQ(allowed.str(2), "320x240");
+  EXPECT_EQ(allowed.num(3), 9);
+
+  testkit::RunResult refused = testkit::run_zephel(d);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("the game wanted the plug-in zprexample.dll"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("exec_dllへのDLL指定が不正です"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.num(1), 0);
+}
+
+}  // namespace
+}  // namespace zephel::plugin_test
