@@ -1,9 +1,9 @@
 // ExtractToTempFile: a resource copied (or unpacked) into the private
 // temporary directory, for consumers that need a file path. The archive
-// plug-ins are the last resort; of those only the archive runner is served
-// (the engine reads its archive itself as a plain archive): other plug-ins
-// are Windows libraries that cannot run here, and a lookup that reaches one
-// behaves as if that plug-in did not have the file.
+// plug-ins are the last resort: the archive runner's archive the engine
+// reads itself as a plain archive; any other reader library is asked
+// through GetFileInfo and GetFile (plugin/ finds it, inside the game folder
+// and only when plug-ins are allowed).
 #include <algorithm>
 
 #include "archive/formats.h"
@@ -13,6 +13,7 @@
 #include "core/error.h"
 #include "platform/files.h"
 #include "platform/temp_dir.h"
+#include "zephel/plugin.h"
 
 namespace zephel::archive {
 
@@ -55,13 +56,47 @@ std::optional<std::string> from_plain_archive(Engine& e, std::string_view archiv
   return std::nullopt;
 }
 
+// A reader library's file: it writes the entry into the temporary
+// directory under the request's base name, which is read back and removed
+// (the caller makes its own temporary file of the bytes).
+std::optional<std::string> from_reader_library(Engine& e, std::string_view archive_file, const std::string& dll,
+                                               const std::string& request) {
+  auto info_proc = reinterpret_cast<ZprGetFileInfoProc>(plugin::find_procedure(e, dll, "GetFileInfo"));
+  auto get_proc = reinterpret_cast<ZprGetFileProc>(plugin::find_procedure(e, dll, "GetFile"));
+  auto archive = e.files.resolve(archive_file);
+  if (!info_proc || !get_proc || !archive || !e.archive.temp.ensure()) return std::nullopt;
+  ZprFileInfo info{};
+  const bool found = info_proc(archive->c_str(), 0, request.c_str(), 0x80, &info) == 0 && info.position != 0;
+  plugin::rethrow_pending(e);
+  if (!found) return std::nullopt;
+  // The reader writes under the request's base name, or under the name its
+  // archive stores (another case, say): both are looked for, nothing else.
+  info.file_name[sizeof info.file_name - 1] = '\0';
+  const std::string dir = e.archive.temp.path() + "/";
+  std::string names[2] = {std::string(base_name(request)), std::string(base_name(info.file_name))};
+  for (const std::string& n : names)
+    if (safe_name(n) && !n.empty()) platform::remove_file(dir + n);  // never read back an older file
+  const bool ok = get_proc(archive->c_str(), static_cast<std::int32_t>(info.position), dir.c_str(), 0, nullptr, 0) == 0;
+  plugin::rethrow_pending(e);
+  std::optional<std::string> bytes;
+  for (const std::string& n : names) {
+    if (n.empty() || !safe_name(n)) continue;
+    if (ok && !bytes) bytes = platform::read_file(dir + n);
+    platform::remove_file(dir + n);
+  }
+  return bytes;
+}
+
 std::optional<std::string> from_plugins(Engine& e, const std::string& request) {
   for (const std::string& reg : e.archive.archive_plugins) {
     const std::size_t bar = reg.find('|');
     if (bar == std::string::npos) continue;  // a registration without a DLL path
     const std::string_view archive_file = std::string_view(reg).substr(0, bar);
-    if (base_name(std::string_view(reg).substr(bar + 1)) != "zprunarc.dll") continue;
-    if (auto bytes = from_plain_archive(e, archive_file, lower(request))) return bytes;
+    const std::string dll = reg.substr(bar + 1);
+    std::optional<std::string> bytes = base_name(dll) == "zprunarc.dll"
+                                           ? from_plain_archive(e, archive_file, lower(request))
+                                           : from_reader_library(e, archive_file, dll, request);
+    if (bytes) return bytes;
   }
   return std::nullopt;
 }

@@ -174,9 +174,17 @@ void exec_word(Engine& e, std::string_view text) {
   if (const void* nul = std::memchr(text.data(), 0, n))
     n = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
   char* area = s.buffer.data() + s.exec_area;
+  bool was_active = s.exec_active;
+  // A nested call (a plug-in's or Lua's command run from inside one given
+  // as text) reuses the area: the outer text is put back afterwards, so the
+  // outer command goes on reading its own arguments.
+  std::string outer_area, outer_text;
+  if (was_active) {
+    outer_area.assign(area, kExecAreaSize);
+    outer_text = s.exec_text;
+  }
   std::memcpy(area, text.data(), n);
   area[n] = '\0';
-  bool was_active = s.exec_active;
   std::int32_t saved = s.cursor;
   s.exec_active = true;
   s.exec_text.assign(text.data(), n);
@@ -185,6 +193,10 @@ void exec_word(Engine& e, std::string_view text) {
   dispatch_command(e, word, e.shell.define_phase);
   if (s.cursor >= s.exec_area) s.cursor = saved;  // the command did not jump
   s.exec_active = was_active;
+  if (was_active) {
+    std::memcpy(area, outer_area.data(), kExecAreaSize);
+    s.exec_text = std::move(outer_text);
+  }
 }
 
 }  // namespace zephel::core

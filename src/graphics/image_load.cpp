@@ -48,16 +48,6 @@ bool quiet(Engine& e) { return e.graphics.jpeg_mode || e.archive.quiet_missing; 
   core::report_error(e, "ロードエラー", "ファイル" + std::string(name) + "を開けません。");
 }
 
-// The image plug-in registered for an extension, if any. Plug-ins are
-// Windows libraries that cannot run here: one that is found decodes nothing.
-bool image_plugin_for(const Engine& e, const std::string& ext) {
-  for (const std::string& reg : e.archive.image_plugins) {
-    const std::size_t bar = reg.find('|');
-    if (bar != std::string::npos && reg.compare(0, bar, ext) == 0) return true;
-  }
-  return false;
-}
-
 void make_blank(ImageSlot& slot) { create_blank_image(slot, 2, 2); }
 
 // Step 1's decoding of a file on disk (loose or extracted).
@@ -74,7 +64,9 @@ void decode_file(Engine& e, ImageSlot& slot, const std::string& real_path, std::
     decode::decode_spb(*bytes, s);
   } else if (ext == "bmp") {
     decode::decode_bmp(*bytes, s);
-  } else if (!image_plugin_for(e, ext) && !quiet(e)) {
+  } else if (std::string dll = image_plugin_dll(e, ext); !dll.empty()) {
+    decode_with_plugin(e, dll, real_path, false, s);  // whatever its result, no other is tried
+  } else if (!quiet(e)) {
     cannot_open(e, name);
   }
 }
@@ -126,7 +118,11 @@ bool from_zpa(Engine& e, ImageSlot& slot, std::string_view name, const std::stri
   }
   DibSurface& s = slot.surface;
   if (!picture) {
-    if (image_plugin_for(e, ext)) return false;  // the plug-in cannot decode it here
+    if (std::string dll = image_plugin_dll(e, ext); !dll.empty()) {
+      auto stored = archive::read_stored(e, *hit);
+      // A reader that fails passes the name on to extraction.
+      return stored && decode_with_plugin(e, dll, *stored, true, s);
+    }
     if (!quiet(e)) cannot_open(e, name);
     return true;
   }

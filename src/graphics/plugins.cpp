@@ -7,36 +7,15 @@
 #include "core/error.h"
 #include "graphics/effect_run.h"
 #include "graphics/effect_kernels.h"
-#include "graphics/plugin_abi.h"
 #include "graphics/screen_internal.h"
-#include "platform/shared_library.h"
+#include "zephel/plugin.h"
 
 namespace zephel::graphics {
 
+// Through the engine's one DLL cache (plugin/plugin.h), which also keeps
+// every library inside the game folder.
 void* plugin_procedure(Engine& e, const std::string& library, const char* procedure, std::string& why) {
-  if (!e.plugin.allowed) {
-    why = "plug-ins are not allowed (--allow-plugins): " + library;
-    return nullptr;
-  }
-  auto& cache = e.graphics.screen.libraries;
-  auto it = cache.find(library);
-  if (it == cache.end()) {
-    platform::SharedLibrary lib;
-    std::string name = platform::shared_object_name(library);
-    if (auto path = e.files.resolve(name)) {
-      lib = platform::open_shared_library(*path, why);
-    } else {
-      why = "no such plug-in: " + name;
-    }
-    it = cache.emplace(library, lib).first;  // a failure is not retried
-  }
-  if (!it->second) {
-    if (why.empty()) why = "the plug-in could not be opened: " + library;
-    return nullptr;
-  }
-  void* p = platform::find_symbol(it->second, procedure);
-  if (!p) why = library + " has no " + procedure;
-  return p;
+  return plugin::find_procedure(e, library, procedure, &why);
 }
 
 // ---------------------------------------------------------------- effect 99

@@ -148,9 +148,6 @@ struct ScreenState {
 
   DirtyRegion dirty;
   std::array<LayerPlugin, kLayerCount> layers;
-  // Plug-in libraries opened so far, by the name the script gave; they stay
-  // open for the run.
-  std::map<std::string, platform::SharedLibrary> libraries;
   TextSeam text;
 
   std::uint32_t last_present = 0;  // ms, for one present per display refresh

@@ -6,14 +6,12 @@ namespace zephel::graphics {
 
 void init_screen_state(Engine& e) {
   GraphicsState& g = e.graphics;
-  // Layers keep their libraries' code loaded; a new load starts unregistered.
+  // Libraries stay in the DLL cache (plugin/); a new load starts unregistered.
   finalize_layers(e);
   TextSeam seam = g.screen.text;  // filled in by the text folder
-  auto libraries = std::move(g.screen.libraries);
   auto observer = std::move(g.screen.frame_observer);
   g.screen = ScreenState{};
   g.screen.text = seam;
-  g.screen.libraries = std::move(libraries);
   g.screen.frame_observer = std::move(observer);
   g.sprites = SpriteState{};
   init_effects(g.effects);

@@ -194,7 +194,9 @@ int bound_plugin_function(lua_State* L) {
   auto f = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(2)));
   int stopped = 0;
   try {
-    return f(L);
+    int results = f(L);
+    plugin::rethrow_pending(e);  // a stop met inside an export the plug-in called
+    return results;
   } catch (const core::EngineStop& stop) {
     stopped = stop.exit_status;
   }
@@ -208,7 +210,7 @@ int bind(Engine& e, lua_State* L) {
   std::string library = string_at(L, 1), procedure = string_at(L, 2), lua_name = string_at(L, 3);
   clear(L);
   std::string why;
-  void* p = plugin::procedure(e, library, procedure.c_str(), why);
+  void* p = plugin::find_procedure(e, library, procedure.c_str(), &why);
   if (!p) {
     if (!why.empty()) std::fprintf(stderr, "zephel: ZL_bind: %s\n", why.c_str());
     raise(L, "DLL関数のバインドに失敗しました。" + lua_name + " <- " + library + "::" + procedure);

@@ -8,6 +8,7 @@
 
 #include "core/engine.h"
 #include "core/error.h"
+#include "direct/direct.h"
 #include "lua/host_internal.h"
 
 namespace zephel::lua {
@@ -92,8 +93,7 @@ void register_library(Engine& e, lua_State* L) {
   for (auto table : {script_functions(), value_input_functions(), sprite_functions(), sound_file_functions(),
                      spline_functions()})
     for (const LibEntry& f : table) register_function(e, L, f.name, f.function);
-  // The direct drawing functions (ZPD...) register here:
-  //   direct::open_lua_library(e, L);
+  direct::open_lua_library(e, L);
   LuaState& s = e.lua;
   s.animation_mode = false;
   s.animation_interval = 15;
@@ -147,6 +147,8 @@ int hold_stop(Engine& e, lua_State* L, int exit_status) {
   lua_pushstring(L, kStopText);
   return lua_error(L);
 }
+
+int hold_engine_stop(Engine& e, lua_State* L, int exit_status) { return hold_stop(e, L, exit_status); }
 
 bool protected_call(Engine& e, int nargs, int nresults) {
   LuaState& s = e.lua;

@@ -69,6 +69,10 @@ struct LuaState {
 // ---- start-up and end
 // Opens the interpreter and registers the function library (once per run).
 void detect_library(Engine& e);
+// For Lua functions registered outside this folder: holds an engine stop
+// met inside one and unwinds Lua with an error no Lua code can keep, so
+// the stop never crosses Lua's frames. Never returns.
+int hold_engine_stop(Engine& e, lua_State* L, int exit_status);
 bool library_present(const Engine& e);
 // A folder without any script runs the built-in Lua script only when it
 // looks like a Lua game (system.lua, or the game ships its Lua library);

@@ -30,6 +30,7 @@ void cmd_deletemenu(Engine& e) {
 void cmd_dllfont(Engine& e) {
   std::string name = core::read_string_arg(e);
   e.text.font_dll = !name.empty();
+  e.text.font_proc = name.empty() ? nullptr : plugin::find_procedure(e, name, "Font");
   e.text.font_dll_name = std::move(name);
 }
 

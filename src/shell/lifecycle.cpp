@@ -51,6 +51,7 @@ void reset(Engine& e) {
   interaction::reset(e);
   persistence::reset(e);
   plugin::reset(e);
+  direct::reset(e);  // offscreen drawing off
   e.shell.left_press = e.shell.right_press = false;
   e.shell.reset_request = false;
   values::reset(e);  // local variables cleared

@@ -267,6 +267,7 @@ void window_procedure(Engine& e, const core::Message& m) {
       request_close(e);
       break;
     case K::Paint:  // the platform keeps the picture; show it whole again
+      if (e.plugin.in_plugin) break;  // an exec_dll plug-in owns the window's picture
       e.graphics.damage = {0, 0, e.graphics.window_buffer.width, e.graphics.window_buffer.height};
       e.graphics.damaged = !e.graphics.window_buffer.bits.empty();
       break;

@@ -146,21 +146,6 @@ void report_missing(Engine& e, std::string_view name) {
   core::report_error(e, "ロードエラー", "ファイル" + std::string(name) + "を開けません。");
 }
 
-bool skip_for_plugin(Engine& e, std::string_view ext) {
-  for (const std::string& reg : e.archive.sound_plugins) {
-    std::size_t bar = reg.find('|');
-    if (bar == std::string::npos || reg.compare(0, bar, ext) != 0) continue;
-    static std::vector<std::string> told;
-    if (std::find(told.begin(), told.end(), reg) == told.end()) {
-      told.push_back(reg);
-      std::fprintf(stderr, "zephel: the sound plug-in %s for .%.*s files is not supported; those sounds are skipped\n",
-                   e.platform.to_utf8(reg.substr(bar + 1)).c_str(), static_cast<int>(ext.size()), ext.data());
-    }
-    return true;
-  }
-  return false;
-}
-
 std::string extension(std::string_view name, bool first_dot) {
   std::size_t dot = first_dot ? name.find('.') : name.rfind('.');
   if (dot == std::string_view::npos) return {};

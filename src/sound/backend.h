@@ -53,10 +53,12 @@ bool library_mode(Engine& e);  // either playback library
 std::optional<Bytes> find_bytes(Engine& e, std::string_view name);
 // "ファイル%sを開けません。" under "ロードエラー" (fatal).
 [[noreturn]] void report_missing(Engine& e, std::string_view name);
-// A file of this extension needs a sound decompression plug-in: when the
-// game registered one, says once that it cannot run here and returns true
-// (the sound is skipped); false when none is registered.
-bool skip_for_plugin(Engine& e, std::string_view ext);
+// A file of this extension needs a sound decompression plug-in. The one the
+// game registered writes a WAV file (MIDI for music) whose bytes replace
+// `bytes`: Done. Failed when it is registered but could not run or wrote
+// nothing (said once; the sound is skipped); NoPlugin when none is.
+enum class Expanded { NoPlugin, Done, Failed };
+Expanded expand_with_plugin(Engine& e, std::string_view name, std::string_view ext, bool midi, Bytes& bytes);
 // Extension after the last (or first) '.', lower-cased.
 std::string extension(std::string_view name, bool first_dot = false);
 // (p)file: the loop point text and the rest; false without one.

@@ -112,9 +112,13 @@ void dwave(Engine& e, int c, std::string_view name_in, bool loop) {
     report_missing(e, name);
   }
   std::string ext = extension(name);
-  if (ext != "wav" && ext != "ogg") {  // would need a decompression plug-in
-    if (skip_for_plugin(e, ext) || quiet_missing(e) || e.sound.quiet_voices) return;
-    report_missing(e, name);
+  if (ext != "wav" && ext != "ogg") {  // a decompression plug-in makes a WAV file of it
+    Expanded x = expand_with_plugin(e, name, ext, false, *bytes);
+    if (x == Expanded::Failed) return;
+    if (x == Expanded::NoPlugin) {
+      if (quiet_missing(e) || e.sound.quiet_voices) return;
+      report_missing(e, name);
+    }
   }
   if (load_channel(e, c, name, *bytes)) start_channel(e, c, loop);
 }
@@ -125,8 +129,11 @@ void dwaveload(Engine& e, int c, std::string_view name) {
   stop_channel(e, c);
   if (name.empty() || !e.sound.sound_on || (skipping(e) && !e.sound.wave_demo)) return;
   auto bytes = find_bytes(e, name);
-  if (!bytes || extension(name) != "wav") {
-    if ((bytes && skip_for_plugin(e, extension(name))) || quiet_missing(e)) return;
+  Expanded x = bytes && extension(name) != "wav" ? expand_with_plugin(e, name, extension(name), false, *bytes)
+                                                 : Expanded::Done;
+  if (x == Expanded::Failed) return;
+  if (!bytes || x == Expanded::NoPlugin) {
+    if (quiet_missing(e)) return;
     report_missing(e, name);
   }
   load_channel(e, c, name, *bytes);

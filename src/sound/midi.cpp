@@ -20,9 +20,13 @@ void play_midi(Engine& e, std::string_view name, bool loop) {
   MidiState& m = e.sound.midi;
   m.name = std::string(name);
   auto bytes = find_bytes(e, name);
-  // Another extension would need a decompression plug-in to make MIDI of it.
-  if (!bytes || extension(name, true) != "mid") {
-    if ((bytes && skip_for_plugin(e, extension(name, true))) || quiet_missing(e)) return;
+  // Another extension goes through a decompression plug-in that makes MIDI of it.
+  Expanded x = bytes && extension(name, true) != "mid"
+                   ? expand_with_plugin(e, name, extension(name, true), true, *bytes)
+                   : Expanded::Done;
+  if (x == Expanded::Failed) return;
+  if (!bytes || x == Expanded::NoPlugin) {
+    if (quiet_missing(e)) return;
     report_missing(e, name);
   }
   m.loop = loop;

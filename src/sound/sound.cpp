@@ -26,9 +26,12 @@ void play_wave(Engine& e, std::string_view name, bool loop, bool voice) {
   stop_wave(e);
   if (name.empty() || !e.sound.sound_on || (skipping(e) && !e.sound.wave_demo)) return;
   auto bytes = find_bytes(e, name);
-  // Anything but WAV would need a decompression plug-in.
-  if (!bytes || extension(name) != "wav") {
-    if ((bytes && skip_for_plugin(e, extension(name))) || quiet_missing(e)) return;
+  // Anything but WAV goes through a decompression plug-in.
+  Expanded x = bytes && extension(name) != "wav" ? expand_with_plugin(e, name, extension(name), false, *bytes)
+                                                 : Expanded::Done;
+  if (x == Expanded::Failed) return;
+  if (!bytes || x == Expanded::NoPlugin) {
+    if (quiet_missing(e)) return;
     report_missing(e, name);
   }
   e.sound.wave.name = std::string(name);

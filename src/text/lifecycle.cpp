@@ -34,6 +34,7 @@ void init(Engine& e) {
   v.indicators_loaded = v.use_sprites = false;
   v.older_sprite = v.newer_sprite = 0;
   v.voice.clear();
+  t.font_proc = nullptr;
 
   GlyphState& g = t.glyphs;
   g.distance_set = false;

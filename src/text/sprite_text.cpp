@@ -8,6 +8,7 @@
 #include "text/glyphs.h"
 #include "text/layout.h"
 #include "text/window.h"
+#include "zephel/plugin.h"
 
 namespace zephel::text {
 
@@ -108,10 +109,46 @@ void blend_unit(Half& half, int x, int y, const std::uint8_t* cov, int cw, int c
     }
 }
 
+// Style 3: the font library draws each unit into w x h pixels of B,G,R
+// and a coverage byte, rows from the top; its colour goes into the colour
+// half and 255 minus the coverage into the mask half.
+void draw_library_text(Engine& e, Half& colour_half, Half& mask_half, const StringFont& f, std::string_view text,
+                       Rgb colour) {
+  auto font = reinterpret_cast<ZprFontProc>(e.text.font_proc);
+  const int w = f.glyph_w, h = f.glyph_h;
+  if (w <= 0 || h <= 0) return;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  long long x = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\t' || text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (text[i] == '\0' || i + 1 >= text.size() || text[i + 1] == '\0') break;
+    const char unit[3] = {text[i], text[i + 1], '\0'};
+    i += 2;
+    if (x < colour_half.w) {
+      std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
+      font(unit, buffer.data(), w, h, colour.r, colour.g, colour.b, f.face.c_str());
+      for (int y = 0; y < h; ++y)
+        for (int u = 0; u < w; ++u) {
+          const int px = static_cast<int>(x) + u;
+          if (!colour_half.inside(px, y)) continue;
+          const std::uint8_t* p = buffer.data() + (static_cast<std::size_t>(y) * w + u) * 4;
+          std::uint8_t* c = colour_half.at(px, y);
+          // String images keep their colour half as drawn on black.
+          for (int k = 0; k < 3; ++k) c[k] = static_cast<std::uint8_t>(mul255(p[k], p[3]));
+          std::fill_n(mask_half.at(px, y), 3, static_cast<std::uint8_t>(255 - p[3]));
+        }
+    }
+    x += f.pitch;
+  }
+}
+
 void draw_string_text(Engine& e, Half& half, const StringFont& f, std::string_view text, Rgb colour) {
   GlyphState& g = e.text.glyphs;
   std::string face = e.platform.to_utf8(f.face);
-  const int style = (f.style == 1 || f.style == 2) ? f.style : 0;  // style 3 has no font library here
+  const int style = (f.style == 1 || f.style == 2) ? f.style : 0;  // style 3 is drawn by draw_library_text
   GlyphFont font = style == 0 ? make_glyph_font(g, face, f.glyph_w, f.glyph_h, f.bold, false)
                               : make_plain_font(g, face, f.glyph_w, f.glyph_h, f.bold);
   ShadowRule shadow;
@@ -153,7 +190,18 @@ void render_string(Engine& e, graphics::ImageSlot& slot, const graphics::StringI
   graphics::DibSurface& s = slot.surface;
   const int colours = static_cast<int>(desc.colours.size());
   if (!slot.has_bitmap() || s.bit_count != 24 || s.width < 2 * w * colours || s.height < h) return;
+  const bool library = f.style == 3 && e.text.font_proc;
   for (int c = 0; c < colours; ++c) {
+    if (library) {
+      Half mask{s, 2 * w * c + w, w, h}, colour{s, 2 * w * c, w, h};
+      for (int y = 0; y < h; ++y) std::fill_n(mask.at(0, y), 3 * w, 255);
+      for (int y = 0; y < h; ++y) std::fill_n(colour.at(0, y), 3 * w, 0);
+      std::uint32_t rgb = desc.colours[static_cast<std::size_t>(c)];
+      draw_library_text(e, colour, mask, f, text,
+                        Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                            static_cast<std::uint8_t>(rgb)});
+      continue;
+    }
     // The mask half: black text on white, so that 255 stays where nothing is.
     Half mask{s, 2 * w * c + w, w, h};
     for (int y = 0; y < h; ++y) std::fill_n(mask.at(0, y), 3 * w, 255);

@@ -176,6 +176,7 @@ struct TextState {
   int log_page_limit = 16;            // maxkaisoupage: pages the text log keeps
   bool font_dll = false;              // dllfont: style 3 draws through the DLL
   std::string font_dll_name;
+  void* font_proc = nullptr;          // its Font procedure (ZprFontProc); null: style 3 draws as style 0
 
   WindowSettings window;
   std::uint8_t colour_r = 255, colour_g = 255, colour_b = 255;  // text colour
@@ -287,6 +288,12 @@ void clear_text_layer(Engine& e);
 // The installed fixed-pitch Japanese faces for the font menu (CP932, sorted,
 // at most 180).
 std::vector<std::string> installed_font_faces();
+
+// font2bmp's test sheet: each byte of `chars` drawn in white at x = i * w of
+// a black picture of chars.size() * w by h, with a plain font of that face
+// (CP932) w pixels wide. False when the size is refused.
+bool draw_font_sheet(Engine& e, std::string_view face, int w, int h, std::string_view chars,
+                     graphics::DibSurface& out);
 
 // Lifecycle: `init` gives this folder's state its start-up defaults before
 // every script load (also after definereset); `reset` puts its run-time
