@@ -9,6 +9,7 @@
 
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/stop.h"
 #include "direct/direct.h"
 #include "lua/lua_host.h"
 #include "zephel/plugin.h"
