@@ -205,6 +205,19 @@ TEST(LuaHost, AnEngineReportUnderLuaEndsTheRun) {
   EXPECT_EQ(r.num(8), 1) << "the shutdown's :end callback";
 }
 
+// The direct drawing functions are registered by the host: their engine
+// reports (a missing texture file) end the run even inside a pcall.
+TEST(LuaHost, DirectDrawingReportsUnderLuaEndTheRun) {
+  LuaGame g("*define\nluasub go\ngame\n*start\ngo\nmov %7,1\nend\n",
+            "function ZPCOM_go() ZPSetIntValue(5, type(ZPDFill) == 'function' and 1 or 0)\n"
+            "  pcall(ZPDLoad, 0, 'missing.png') ZPSetIntValue(6, 1) end\n");
+  auto r = g.run();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("テクスチャに読み込もうとしたファイル\"missing.png\"がありません。"), std::string::npos) << r.err;
+  EXPECT_EQ(r.num(6), 0) << "Lua code ran on after the report";
+  EXPECT_EQ(r.num(7), 0);
+}
+
 // Lua code is work: a loop that never waits still meets the run's time
 // limit, also inside a pcall of its own.
 TEST(LuaHost, ALuaLoopThatNeverWaitsReachesTheTimeLimit) {
