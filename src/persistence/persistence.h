@@ -13,9 +13,28 @@ struct Engine;
 
 namespace zephel::persistence {
 
+constexpr std::size_t kSaveBufferLimit = 204800;  // bytes of one saved game
+constexpr int kErrorSaveSlot = 999;
+constexpr int kMaxSaveSlots = 20;                 // slots the save menu shows at most
+
 struct PersistenceState {
   bool save_point_armed = false;
   bool autosave_off = false;
+
+  // Save games. The snapshot is the saved game as of the last save point:
+  // its state part, and once a save has written it, the tail after it.
+  std::string save_dir;            // savedir (as the script gave it, no trailing '\')
+  std::string folder_for, folder;  // save_folder's last answer, and what it was for
+  bool fallback_told = false;      // the read-only game folder was reported
+  std::string snapshot;
+  std::string scratch;             // the next snapshot, built aside
+  std::size_t state_size = 0;      // bytes of the state part in `snapshot`
+  std::int32_t save_point = 0;     // script cursor at the save point
+  bool tail_written = false;
+
+  // The save and load menus (savename, savenumber).
+  std::string save_title = "＜セーブ＞", load_title = "＜ロード＞", slot_prefix = "しおり";
+  int slot_count = 9;
   bool kidoku_mode = false;
   std::vector<std::uint8_t> kidoku;             // one bit per script offset
   std::unordered_set<std::string> label_log;    // names passed by a jump
@@ -36,6 +55,22 @@ bool mark_read(Engine& e, std::int32_t offset, bool& had_bit);
 void save_point_snapshot(Engine& e);
 // The save into slot 999 before an error report.
 void error_save(Engine& e);
+// TakeSavePoint, SaveGame and LoadGame. Saving returns false (and sets the
+// command result to 1) when the file was not written; loading returns
+// false when the slot's file is missing or refused (the game goes on).
+void take_save_point(Engine& e);
+bool save_game(Engine& e, int slot);
+// savegame2: the file ends with the comment in double quotes and '*'.
+bool save_game(Engine& e, int slot, const std::string* comment);
+bool load_game(Engine& e, int slot);
+// "save<N>.dat" and "save<N>.ss".
+std::string save_file_name(int slot);
+std::string screenshot_file_name(int slot);
+// The save and load menus and the dialog (the right-click menu, systemcall
+// and the window menu open them). `system_call`: opened by systemcall.
+void save_menu(Engine& e, bool system_call);
+void load_menu(Engine& e, bool system_call);
+void save_load_dialog(Engine& e, bool save);
 // Writes global variables, read-text flags and the environment.
 void save_persistent_state(Engine& e);
 // Gives the global variables (from the global boundary up) their values at

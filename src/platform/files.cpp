@@ -350,4 +350,19 @@ bool can_create_in(const std::string& dir) {
   return is_directory(dir) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+std::string absolute_path(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? path : p.string();
+}
+
+std::optional<FileTime> file_modified_time(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  std::tm tm {};
+  time_t t = st.st_mtime;
+  if (!::localtime_r(&t, &tm)) return std::nullopt;
+  return FileTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
 }  // namespace zephel::platform

@@ -85,5 +85,13 @@ bool make_directories(const std::string& path);
 bool is_directory(const std::string& path);
 // True when this user may make files in the directory.
 bool can_create_in(const std::string& dir);
+// The path made absolute, links on the existing part resolved.
+std::string absolute_path(const std::string& path);
+// The last-modification time of a file in the local calendar; nothing when
+// the file cannot be looked at.
+struct FileTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // year as written, month 1-12
+};
+std::optional<FileTime> file_modified_time(const std::string& path);
 
 }  // namespace zephel::platform

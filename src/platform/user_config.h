@@ -14,3 +14,11 @@ namespace zephel::platform {
 std::optional<std::string> user_config_file(std::string_view name);
 
 }  // namespace zephel::platform
+
+namespace zephel::platform {
+
+// $XDG_DATA_HOME/zephel/NAME (absolute only), else
+// $HOME/.local/share/zephel/NAME; nothing when neither gives a directory.
+std::optional<std::string> user_data_dir(std::string_view name);
+
+}  // namespace zephel::platform
