@@ -17,7 +17,8 @@ constexpr int kEnd = 40001, kFull = 40002, kWindow = 40003, kDefaultFont = 40004
               kTextSlow = 40014, kTextMiddle = 40015, kTextFast = 40016, kWaveOn = 40017,
               kWaveOff = 40018, kAuto = 40019, kCdDrive = 40020, kCdOn = 40021,
               kCdOff = 40022, kVolume = 40024, kKidokuOn = 40025, kKidokuOff = 40026,
-              kReset = 40028, kToggleFull = 40029, kTextSpeed = 40030, kAutoSpeed = 40031;
+              kReset = 40028, kToggleFull = 40029, kTextSpeed = 40030, kAutoSpeed = 40031,
+              kSave = 40032, kLoad = 40033;  // the save and load menus (after the built-in entries)
 // Font entries are numbered by their place in the font list (0..999).
 constexpr int kLastFontEntry = 999;
 }  // namespace cmd
@@ -59,7 +60,7 @@ constexpr int kAcceleratorCommand = cmd::kToggleFull;
 
 // ---- dialog layouts, in dialog units of the dialog font (9-point gothic)
 
-enum class ControlKind { Label, VSlider, HSlider, DropList, Button };
+enum class ControlKind { Label, VSlider, HSlider, DropList, Button, ListBox };
 
 struct ControlTemplate {
   ControlKind kind;
@@ -75,7 +76,7 @@ struct DialogTemplate {
   std::span<const ControlTemplate> controls;
 };
 
-enum class DialogId { Volume, TextSpeed, AutoSpeed, CdDrive };
+enum class DialogId { Volume, TextSpeed, AutoSpeed, CdDrive, SaveLoad };
 const DialogTemplate& dialog_template(DialogId id);
 
 // Dialog units to pixels: the 9-point dialog font's base units (6 x 12).
