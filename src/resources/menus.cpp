@@ -107,9 +107,6 @@ Menu builtin_menu() {
                       popup("CD-DA再生", {entry("オン", cmd::kCdOn, true), entry("オフ", cmd::kCdOff)})}),
       entry("バージョン情報", cmd::kVersion),
       entry("終了", cmd::kEnd),
-      // Last, so the places that killmenu counts stay those games know.
-      entry("セーブ", cmd::kSave),
-      entry("ロード", cmd::kLoad),
   };
 }
 
