@@ -161,5 +161,36 @@ TEST(SaveFolder, WhereSavesGo) {
   unsetenv("XDG_DATA_HOME");
 }
 
+TEST(SaveLimits, ATooLargeSnapshotIsReportedAndAFailedWriteIsTold) {
+  std::string big(8000, 'x');
+  std::string fill = "mov $0,\"" + big + "\"\n";
+  for (int k = 1; k < 30; ++k) fill += "mov $" + std::to_string(k) + ",$0\n";
+  auto r = testkit::run_script("*define\ngame\n*start\n" + fill + "savepoint\nend\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("セーブデータが大きすぎます"), std::string::npos) << r.err;
+
+  // A folder that cannot be made: the command result is 1, and the save
+  // menu says so instead of pretending.
+  TempDir game;
+  game.write("blocked", "a file");
+  game.script("*define\ngame\n*start\nsavegame 1\ngetret %1\nlrclick\nsystemcall save\nmov %2,1\nend\n");
+  auto w = run_zephel(game, "wait 1000\nclick 0 0\nwait 50\nmove 200 160\nwait 20\nclick 200 160\nwait 50\n"
+                            "move 230 280\nwait 20\nclick 230 280\nwait 50\n",
+                      {"--save-dir", game.file("blocked/saves")});
+  EXPECT_EQ(w.status, 0) << w.err;
+  EXPECT_EQ(w.num(1), 1);
+  EXPECT_EQ(w.num(2), 1);
+  EXPECT_NE(w.err.find("セーブに失敗しました。"), std::string::npos) << w.err;
+}
+
+TEST(SaveLimits, TheSaveLoadDialogClosesWithoutSaving) {
+  TempDir game;
+  game.script("*define\ngame\n*start\nsystemcall savedlg \"x\"\nsystemcall loaddlg\nmov %2,1\nend\n");
+  auto r = run_zephel(game);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(2), 1);
+  EXPECT_FALSE(game.exists("save1.dat"));
+}
+
 }  // namespace
 }  // namespace zephel
