@@ -48,9 +48,9 @@ void write(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-int run_game() {
+int run_game(std::uint32_t run_ms = kRunMs) {
   platform::HeadlessOptions h;
-  h.max_ms = kRunMs;
+  h.max_ms = run_ms;
   h.auto_click_ms = kClickMs;
   std::string error;
   auto p = platform::make_headless(h, error);
@@ -58,7 +58,7 @@ int run_game() {
   core::Options o;
   o.game_dir = game_dir().string();
   o.headless = true;
-  o.max_ms = kRunMs;
+  o.max_ms = run_ms;
   o.auto_click_ms = kClickMs;
   auto e = std::make_unique<Engine>(*p, o);
   return shell::run_engine(*e);
@@ -70,7 +70,7 @@ const std::string& base_save() {
     std::error_code ec;
     fs::create_directories(game_dir(), ec);
     write(game_dir() / "0.txt", kScript);
-    run_game();
+    run_game(10000);  // long enough to show its text and save
     std::ifstream in(game_dir() / "save2.dat", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
@@ -104,8 +104,7 @@ std::string edited(std::string_view input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 256 * 1024) return 0;
   std::string_view input = fuzz::bytes(data, size);
-  const std::string& base = base_save();
-  (void)base;
+  FUZZ_CHECK(!base_save().empty());
   std::string file = !input.empty() && input[0] == 'R' ? std::string(input.substr(1)) : edited(input);
   write(game_dir() / "save1.dat", file);
   int status = run_game();
