@@ -16,6 +16,7 @@ void init(Engine& e) {
   p.state_size = 0;
   p.save_point = 0;
   p.tail_written = false;
+  p.save_point_pending = false;
   p.save_title = "＜セーブ＞";
   p.load_title = "＜ロード＞";
   p.slot_prefix = "しおり";

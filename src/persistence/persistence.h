@@ -31,6 +31,10 @@ struct PersistenceState {
   std::size_t state_size = 0;      // bytes of the state part in `snapshot`
   std::int32_t save_point = 0;     // script cursor at the save point
   bool tail_written = false;
+  // A command's save point, written when the command first waits (or a
+  // save or an error comes first): until then only its position is kept.
+  bool save_point_pending = false;
+  std::int32_t pending_at = 0;
 
   // The save and load menus (savename, savenumber).
   std::string save_title = "＜セーブ＞", load_title = "＜ロード＞", slot_prefix = "しおり";
@@ -53,6 +57,11 @@ bool mark_read(Engine& e, std::int32_t offset, bool& had_bit);
 
 // The save-point snapshot the run loop takes at its hooks.
 void save_point_snapshot(Engine& e);
+// The save point of a command: its position now, its snapshot when the
+// command first waits or saves. Waits call write_pending_save_point when
+// save_point_pending is set.
+void defer_save_point(Engine& e);
+void write_pending_save_point(Engine& e);
 // The save into slot 999 before an error report.
 void error_save(Engine& e);
 // TakeSavePoint, SaveGame and LoadGame. Saving returns false (and sets the

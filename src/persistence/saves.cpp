@@ -43,14 +43,11 @@ void write_screenshot(Engine& e, int slot) {
   }
 }
 
-}  // namespace
 
-std::string save_file_name(int slot) { return "save" + std::to_string(slot) + ".dat"; }
-std::string screenshot_file_name(int slot) { return "save" + std::to_string(slot) + ".ss"; }
-
-void take_save_point(Engine& e) {
-  callback(e, ":savepoint", "", "セーブポイントのコールバック関数でエラーが発生しました。");
+// The snapshot of the state now, as the save point at `position`.
+void write_snapshot(Engine& e, std::int32_t position) {
   PersistenceState& p = e.persist;
+  p.save_point_pending = false;
   // Built aside, so a refused snapshot leaves the last good one in place.
   p.scratch.clear();
   SaveWriter w{p.scratch};
@@ -58,14 +55,36 @@ void take_save_point(Engine& e) {
   if (w.overflow) core::report_error(e, "エラー", kTooLarge);
   std::swap(p.snapshot, p.scratch);
   p.state_size = p.snapshot.size();
-  p.save_point = e.script.cursor;
+  p.save_point = position;
   p.tail_written = false;
+}
+
+}  // namespace
+
+std::string save_file_name(int slot) { return "save" + std::to_string(slot) + ".dat"; }
+std::string screenshot_file_name(int slot) { return "save" + std::to_string(slot) + ".ss"; }
+
+void take_save_point(Engine& e) {
+  callback(e, ":savepoint", "", "セーブポイントのコールバック関数でエラーが発生しました。");
+  write_snapshot(e, e.script.cursor);
 }
 
 void save_point_snapshot(Engine& e) { take_save_point(e); }
 
+void defer_save_point(Engine& e) {
+  // The callback may change what is saved: its snapshot follows it at once.
+  if (lua::has_callback(e, ":savepoint")) return take_save_point(e);
+  e.persist.save_point_pending = true;
+  e.persist.pending_at = e.script.cursor;
+}
+
+void write_pending_save_point(Engine& e) {
+  if (e.persist.save_point_pending) write_snapshot(e, e.persist.pending_at);
+}
+
 bool save_game(Engine& e, int slot, const std::string* comment) {
   PersistenceState& p = e.persist;
+  write_pending_save_point(e);
   if (p.snapshot.empty()) take_save_point(e);  // no save point passed yet
   ensure_tail(e);
   std::string bytes;
@@ -102,6 +121,7 @@ bool load_game(Engine& e, int slot) {
 }
 
 void error_save(Engine& e) {
+  write_pending_save_point(e);
   if (!e.persist.snapshot.empty()) save_game(e, kErrorSaveSlot);
 }
 
