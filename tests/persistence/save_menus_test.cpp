@@ -81,12 +81,19 @@ TEST(SaveMenus, SystemcallAndTheWindowMenuOpenThem) {
     const char* what;
     std::string script;
     std::string input;
+    const char* file;
   };
   const Case cases[] = {
       {"systemcall save", "*define\ngame\n*start\nlrclick\nsystemcall save\nmov %6,1\nend\n",
-       std::string("wait 1000\nclick 0 0\nwait 50\n") + kSlot2 + kYes},
+       std::string("wait 1000\nclick 0 0\nwait 50\n") + kSlot2 + kYes, "save2.dat"},
+      {"Down with nothing highlighted goes to the first slot, Return chooses it",
+       "*define\ngame\n*start\nlrclick\nsystemcall save\nmov %6,1\nend\n",
+       std::string("wait 1000\nclick 0 0\nwait 50\nkey DOWN\nwait 50\nkey RETURN\nwait 50\n") + kYes, "save1.dat"},
+      {"Up with nothing highlighted goes to the last slot",
+       "*define\ngame\n*start\nlrclick\nsystemcall save\nmov %6,1\nend\n",
+       std::string("wait 1000\nclick 0 0\nwait 50\nkey UP\nwait 50\nkey RETURN\nwait 50\n") + kYes, "save9.dat"},
       {"rmode 0 leaves systemcall save working", "*define\ngame\n*start\nrmode 0\nlrclick\nsystemcall save\nmov %6,1\nend\n",
-       std::string("wait 1000\nclick 0 0\nwait 50\n") + kSlot2 + kYes},
+       std::string("wait 1000\nclick 0 0\nwait 50\n") + kSlot2 + kYes, "save2.dat"},
   };
   for (const Case& c : cases) {
     TempDir game;
@@ -94,7 +101,7 @@ TEST(SaveMenus, SystemcallAndTheWindowMenuOpenThem) {
     auto r = run_zephel(game, c.input);
     EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
     EXPECT_EQ(r.num(6), 1) << c.what;
-    EXPECT_TRUE(game.exists("save2.dat")) << c.what;
+    EXPECT_TRUE(game.exists(c.file)) << c.what;
   }
 }
 

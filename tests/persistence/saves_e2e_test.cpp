@@ -97,6 +97,17 @@ TEST(SaveRoundTrip, TheLoadGosubRunsAfterLoading) {
   EXPECT_EQ(t.second.num(9), 0);
 }
 
+TEST(SaveRoundTrip, ASavePointOnASecondStatementResumesThere) {
+  TempDir game;
+  game.script("*define\ngame\n*start\nsavefileexist %300,1\nif %300==1 goto *load\nmov %1,%1+5:savegame 1\nend\n"
+              "*load\nmov %1,100\nloadgame 1\nend\n");
+  auto first = run_zephel(game);
+  auto second = run_zephel(game);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(first.num(1), 5);
+  EXPECT_EQ(second.num(1), 5) << "the first statement of the line is not run again";
+}
+
 TEST(SaveRoundTrip, ADamagedFileIsRefusedAndTheGameGoesOn) {
   TempDir game;
   game.write("save1.dat", std::string("\x01\0\0\0garbage", 11));
