@@ -144,6 +144,26 @@ TEST(SaveMenuCommands, CommentTimeAndExistence) {
   EXPECT_EQ(r.num(24), tm.tm_year);
 }
 
+TEST(SaveMenuCommands, GetsavestrStaysInsideOddFiles) {
+  struct Case {
+    std::string bytes;
+    const char* comment;
+    int ret;
+  };
+  const Case cases[] = {
+      {"*", "", 1}, {"\"*", "", 1}, {"\"\"*", "", 0}, {"x\"ab\"*", "ab", 0}, {"ab\"*", "", 1}, {"\"ab\"", "", 1},
+  };
+  for (const Case& c : cases) {
+    TempDir game;
+    game.write("save5.dat", c.bytes);
+    game.script("*define\ngame\n*start\nmov $1,\"old\"\ngetsavestr $1,5\ngetret %1\nend\n");
+    auto r = run_zephel(game);
+    EXPECT_EQ(r.status, 0) << c.bytes << "\n" << r.err;
+    EXPECT_EQ(r.str(1), c.comment) << c.bytes;
+    EXPECT_EQ(r.num(1), c.ret) << c.bytes;
+  }
+}
+
 TEST(SaveMenuCommands, ArgumentErrors) {
   struct Case {
     const char* body;
