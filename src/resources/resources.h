@@ -18,7 +18,7 @@ constexpr int kEnd = 40001, kFull = 40002, kWindow = 40003, kDefaultFont = 40004
               kWaveOff = 40018, kAuto = 40019, kCdDrive = 40020, kCdOn = 40021,
               kCdOff = 40022, kVolume = 40024, kKidokuOn = 40025, kKidokuOff = 40026,
               kReset = 40028, kToggleFull = 40029, kTextSpeed = 40030, kAutoSpeed = 40031,
-              kSave = 40032, kLoad = 40033;  // the save and load menus (menu keywords SAVE, LOAD)
+              kSave = 40040, kLoad = 40041;  // the save and load menus (menu keywords SAVE, LOAD)
 // Font entries are numbered by their place in the font list (0..999).
 constexpr int kLastFontEntry = 999;
 }  // namespace cmd
