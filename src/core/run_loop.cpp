@@ -159,7 +159,12 @@ void Step::element() {
 void Step::command() {
   ran_command = true;
   CommandWord word = read_command_word(e);
-  if (!e.persist.autosave_off && e.persist.save_point_armed) snapshot();
+  if (!e.persist.autosave_off && e.persist.save_point_armed) {
+    // Taken when the command first waits or saves: a loop of commands
+    // does not write a snapshot per command.
+    persistence::defer_save_point(e);
+    saved = true;
+  }
   dispatch_command(e, word, phase);
   if (e.debug.window_open) step_execution_pause(e);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "graphics/draw.h"
@@ -38,6 +39,17 @@ struct GraphicsState {
 void create_screen(Engine& e);
 // Presents the damaged part of the window buffer (before each sleep).
 void present(Engine& e);
+
+// ---- a saved game's pictures, put back by the persistence folder's loader
+// The background from its saved name ("*bgcpy" takes `copied`; #rrggbb,
+// black, white or a tag); the standing pictures go.
+void restore_background(Engine& e, const std::string& name, const DibSurface* copied);
+// A standing picture, sprite or rotated sprite at its saved place, cell and
+// opacity (an empty tag leaves the place empty).
+void restore_standing(Engine& e, int i, const std::string& tag, int x, int y, int cell, int alpha);
+void restore_sprite(Engine& e, int n, const std::string& tag, int x, int y, int visible, int cell, int alpha);
+void restore_rotated(Engine& e, int n, const std::string& tag, const RotatedPlacement& p, int visible, int alpha,
+                     int blend);
 
 // Lifecycle: `init` gives this folder's state its start-up defaults before
 // every script load (also after definereset); `reset` puts its run-time

@@ -180,6 +180,10 @@ bool ChoiceRun::pass(int& out) {
     in.wait_kind = 2;
     open_history(e);
   }
+  if (!menu && take_menu_action(e)) {
+    if (in.reset_pending || in.load_done || e.shell.quit) return out = -1, true;
+    hovered = -1;
+  }
   bool escape = is_key_down(e, vk::kEscape);
   if (in.right_click || escape) {
     wait_key_release(e, vk::kEscape);

@@ -363,9 +363,12 @@ void stop_all_sounds(Engine& e) { sound::stop_all_now(e); }
 // ---------------------------------------------------------------- persistence and menus
 
 void idle_save(Engine& e) { persistence::save_persistent_state(e); }
-void open_load_menu(Engine&) {}
-void open_save_menu(Engine&, bool& done) { done = false; }
-void open_save_load_dialog(Engine&, bool) {}
+void open_load_menu(Engine& e) { persistence::load_menu(e, e.input.rclick.system_call); }
+void open_save_menu(Engine& e, bool& done) {
+  persistence::save_menu(e, e.input.rclick.system_call);
+  done = true;
+}
+void open_save_load_dialog(Engine& e, bool save) { persistence::save_load_dialog(e, save); }
 
 // ---------------------------------------------------------------- shell
 

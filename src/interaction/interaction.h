@@ -180,6 +180,7 @@ struct InteractionState {
   bool auto_mode = false;
   bool reset_pending = false;  // right-click menu asked for a reset
   bool load_done = false;
+  int menu_action = -1;        // the window menu asked for this system action (2 load, 3 save)
   bool wait_broken = false;    // a right-click gosub took over the wait
   int wait_kind = 0;           // 0 click wait, 1 page wait, 2 choice
   int is_page = 0;             // ispage: the wait behind the running textgosub
@@ -302,6 +303,9 @@ int choice_menu(Engine& e, int column, int row, const std::vector<std::string>& 
 
 // Code -1: a right click or Escape in a wait; 0..10 the system actions.
 void right_click_action(Engine& e, int code);
+// The save or load menu the window menu asked for, run as `systemcall`
+// runs it whatever the right-click mode; false when none was asked for.
+bool take_menu_action(Engine& e);
 // The yes/no question drawn in the text window: 1 yes, 0 no, -1 cancelled.
 int ask_yes_no(Engine& e, std::string_view question);
 // ZprSystemCall of the plug-in interface.

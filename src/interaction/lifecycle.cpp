@@ -8,6 +8,7 @@ void reset(Engine& e) {
   InteractionState& in = e.input;
   in.reset_pending = false;
   in.load_done = false;
+  in.menu_action = -1;
   in.wait_broken = false;
   // A reset clears the trap labels: the game starts again at *start and a
   // timer trap of the old pass would jump back into it. The other trap

@@ -169,6 +169,20 @@ void right_click_action(Engine& e, int code) {
   }
 }
 
+bool take_menu_action(Engine& e) {
+  InteractionState& in = e.input;
+  int code = in.menu_action;
+  in.menu_action = -1;
+  RightClickState& r = in.rclick;
+  if (code < 0 || r.menu_open) return false;
+  MenuOpen open(r);
+  r.system_call = true;
+  save_text_layer(e);
+  run_action(e, code, false);
+  r.system_call = false;
+  return true;
+}
+
 void erase_window_until_click(Engine& e) {
   InteractionState& in = e.input;
   bool visible = text_window_visible(e);

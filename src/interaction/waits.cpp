@@ -142,6 +142,8 @@ void collect_events(Engine& e) {
 }
 
 Pump pump_one_message(Engine& e) {
+  // A command's save point is written once it waits, before it can change more.
+  if (e.persist.save_point_pending) persistence::write_pending_save_point(e);
   collect_events(e);
   core::Message m;
   // The 30 ms timer comes only when nothing else is pending.

@@ -10,9 +10,8 @@ namespace zephel::persistence {
 
 namespace {
 
-std::string environment_folder(Engine& e) {
-  return e.options.save_dir.empty() ? e.files.root() : e.options.save_dir;
-}
+// envdata names the savedir folder, so it lives outside it.
+std::string environment_folder(Engine& e) { return base_save_folder(e); }
 
 bool unchanged(Engine& e, const std::string& path, const std::string& bytes) {
   auto it = e.persist.written.find(path);

@@ -19,6 +19,16 @@ void init(Engine& e) {
   p.file_log.on = p.label_log.on = false;
   p.save_dir.clear();
   read_early_save_dir(e);
+  p.autosave_off = false;
+  p.snapshot.clear();
+  p.state_size = 0;
+  p.save_point = 0;
+  p.tail_written = false;
+  p.save_point_pending = false;
+  p.save_title = "＜セーブ＞";
+  p.load_title = "＜ロード＞";
+  p.slot_prefix = "しおり";
+  p.slot_count = 9;
 }
 
 void reset(Engine& e) { e.persist.save_point_armed = true; }

@@ -80,9 +80,5 @@ bool mark_read(Engine& e, std::int32_t offset, bool& had_bit) {
   return was_set;
 }
 
-// Save games arrive with the persistence work; until then these keep their
-// place in the run loop and the error path.
-void save_point_snapshot(Engine&) {}
-void error_save(Engine&) {}
 
 }  // namespace zephel::persistence

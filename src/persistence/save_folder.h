@@ -14,8 +14,14 @@ struct Engine;
 
 namespace zephel::persistence {
 
-// The folder, as a real path: --save-dir when given, else the game folder.
+// The folder, as a real path: --save-dir when given, else savedir inside
+// the game folder, else the game folder; a folder that cannot be written
+// gives way to the player's fallback folder (said once).
 std::string save_folder(Engine& e);
+// The folder before savedir is applied: --save-dir, else the game folder,
+// else (when that cannot be written) the player's fallback folder. The
+// environment file lives here, since it is what names the savedir folder.
+std::string base_save_folder(Engine& e);
 // The real path of a state file in that folder (it may not exist yet);
 // nothing when the name is refused.
 std::optional<std::string> save_file_path(Engine& e, std::string_view name);

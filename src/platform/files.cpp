@@ -384,4 +384,13 @@ std::vector<std::string> list_files_under(const std::string& root) {
   return out;
 }
 
+std::optional<FileTime> file_modified_time(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  std::tm tm {};
+  time_t t = st.st_mtime;
+  if (!::localtime_r(&t, &tm)) return std::nullopt;
+  return FileTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
 }  // namespace zephel::platform

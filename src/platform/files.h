@@ -97,5 +97,11 @@ std::string absolute_path(const std::string& path);
 // The last component of a path ("" for "/"), and the path without it.
 std::string file_name_of(const std::string& path);
 std::string parent_of(const std::string& path);
+// The last-modification time of a file in the local calendar; nothing when
+// the file cannot be looked at.
+struct FileTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // year as written, month 1-12
+};
+std::optional<FileTime> file_modified_time(const std::string& path);
 
 }  // namespace zephel::platform

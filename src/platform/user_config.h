@@ -23,3 +23,11 @@ std::optional<std::string> user_state_dir(bool explicit_only = false);
 std::optional<std::string> user_pictures_dir();
 
 }  // namespace zephel::platform
+
+namespace zephel::platform {
+
+// $XDG_DATA_HOME/zephel/NAME (absolute only), else
+// $HOME/.local/share/zephel/NAME; nothing when neither gives a directory.
+std::optional<std::string> user_data_dir(std::string_view name);
+
+}  // namespace zephel::platform

@@ -36,8 +36,10 @@ constexpr MenuKeyword kKeywords[] = {
     {"CLICKDEF", cmd::kClickDef},   {"CLICKPAGE", cmd::kClickPage},
     {"KIDOKUON", cmd::kKidokuOn},   {"KIDOKUOFF", cmd::kKidokuOff},
     {"TEXTSPEED", cmd::kTextSpeed}, {"AUTOSPEED", cmd::kAutoSpeed},
+    {"SAVE", cmd::kSave},           {"LOAD", cmd::kLoad},
 };
-static_assert(std::size(kKeywords) == 22 && std::size(kKeywords) <= kMenuKeywordCapacity);
+// The 22 keywords games use, and SAVE and LOAD for the save and load menus.
+static_assert(std::size(kKeywords) == 24 && std::size(kKeywords) <= kMenuKeywordCapacity);
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -74,11 +76,18 @@ constexpr ControlTemplate kCdDriveControls[] = {
     {K::Button, 2, 38, 25, 26, 14, "ｷｬﾝｾﾙ"},
 };
 
+constexpr ControlTemplate kSaveLoadControls[] = {
+    {K::ListBox, 1004, 7, 7, 105, 84, ""},
+    {K::Button, 1, 7, 95, 50, 14, "OK"},
+    {K::Button, 2, 61, 95, 50, 14, "ｷｬﾝｾﾙ"},
+};
+
 const DialogTemplate kDialogs[] = {
     {"IDD_VOLUMEDLG", "ボリュームの設定", 115, 111, kVolumeControls},
     {"IDD_TXTSPDDLG", "文字表示設定", 187, 93, kTextSpeedControls},
     {"IDD_AUTOSPEED", "オートモード速度設定", 187, 74, kAutoSpeedControls},
     {"IDD_CDDRIVEDIALOG", "ＣＤドライブ選択", 71, 45, kCdDriveControls},
+    {"IDD_SAVELOADDIALOG", "セーブロード（変更される）", 119, 115, kSaveLoadControls},
 };
 
 }  // namespace

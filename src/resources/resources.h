@@ -17,7 +17,8 @@ constexpr int kEnd = 40001, kFull = 40002, kWindow = 40003, kDefaultFont = 40004
               kTextSlow = 40014, kTextMiddle = 40015, kTextFast = 40016, kWaveOn = 40017,
               kWaveOff = 40018, kAuto = 40019, kCdDrive = 40020, kCdOn = 40021,
               kCdOff = 40022, kVolume = 40024, kKidokuOn = 40025, kKidokuOff = 40026,
-              kReset = 40028, kToggleFull = 40029, kTextSpeed = 40030, kAutoSpeed = 40031;
+              kReset = 40028, kToggleFull = 40029, kTextSpeed = 40030, kAutoSpeed = 40031,
+              kSave = 40040, kLoad = 40041;  // the save and load menus (menu keywords SAVE, LOAD)
 // The engine's own entries, past the numbers games use.
 constexpr int kSelfVoicing = 40032;
 // Font entries are numbered by their place in the font list (0..999).
@@ -61,7 +62,7 @@ constexpr int kAcceleratorCommand = cmd::kToggleFull;
 
 // ---- dialog layouts, in dialog units of the dialog font (9-point gothic)
 
-enum class ControlKind { Label, VSlider, HSlider, DropList, Button };
+enum class ControlKind { Label, VSlider, HSlider, DropList, Button, ListBox };
 
 struct ControlTemplate {
   ControlKind kind;
@@ -77,7 +78,7 @@ struct DialogTemplate {
   std::span<const ControlTemplate> controls;
 };
 
-enum class DialogId { Volume, TextSpeed, AutoSpeed, CdDrive };
+enum class DialogId { Volume, TextSpeed, AutoSpeed, CdDrive, SaveLoad };
 const DialogTemplate& dialog_template(DialogId id);
 
 // Dialog units to pixels: the 9-point dialog font's base units (6 x 12).

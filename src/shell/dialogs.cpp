@@ -30,6 +30,7 @@ panel::Panel from_template(DialogId id) {
       case ControlKind::HSlider: c.kind = panel::Kind::HSlider; break;
       case ControlKind::DropList: c.kind = panel::Kind::DropList; break;
       case ControlKind::Button: c.kind = panel::Kind::Button; break;
+      case ControlKind::ListBox: c.kind = panel::Kind::ListBox; break;
     }
     c.id = ct.id;
     c.r = {resources::dlu_x(ct.x), resources::dlu_y(ct.y), resources::dlu_x(ct.w),
@@ -126,6 +127,18 @@ void cd_drive_dialog(Engine& e) {
   list = panel::find(p, kDriveList);
   e.sound.cd.drive = list->value <= 0 ? std::string() : list->items[static_cast<std::size_t>(list->value)];
   restart_cd(e);
+}
+
+// The save/load dialog: its list stays empty and both buttons only close
+// it; nothing is saved or loaded.
+void save_load_dialog(Engine& e, bool save) {
+  panel::Panel p = from_template(DialogId::SaveLoad);
+  p.title = save ? "セーブメニュー" : "ロードメニュー";
+  if (panel::Control* ok = panel::find(p, 1)) ok->text = save ? "セーブ" : "ロード";
+  p.default_button = 1;
+  p.cancel_button = 2;
+  p.answer_when_input_used_up = 2;
+  panel::run(e, p);
 }
 
 }  // namespace zephel::shell

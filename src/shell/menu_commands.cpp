@@ -166,6 +166,10 @@ void run_menu_command(Engine& e, int id) {
     case cmd::kTextSpeed: return text_speed_dialog(e);
     case cmd::kAutoSpeed: return auto_speed_dialog(e);
     case cmd::kSelfVoicing: return toggle_self_voicing(e);
+    case cmd::kSave:
+    case cmd::kLoad:  // opened by the next click wait or choice that takes it
+      e.input.menu_action = id == cmd::kSave ? 3 : 2;
+      return;
     default:  // a font entry: its place in the font list
       if (id >= 0 && id < static_cast<int>(e.text.font_list.size())) {
         e.text.pending_face = e.text.font_list[static_cast<std::size_t>(id)];

@@ -155,6 +155,11 @@ struct Loop {
         ui::arrow_down(*s, r.x + r.w - 12, r.y + (r.h - 9) / 2 + 1, ink);
         break;
       }
+      case Kind::ListBox:  // always empty: the save/load dialog's list
+        ui::fill(*s, r, ui::kWhite);
+        ui::frame(*s, r, focused ? ui::kHighlight : ui::kGrey);
+        ui::fill(*s, {r.x + r.w - 14, r.y + 1, 13, r.h - 2}, ui::kFace);
+        break;
       case Kind::Edit: {
         ui::fill(*s, r, ui::kWhite);
         ui::frame(*s, r, focused ? ui::kHighlight : ui::kGrey);

@@ -18,7 +18,7 @@ struct Engine;
 
 namespace zephel::shell::panel {
 
-enum class Kind { Label, VSlider, HSlider, DropList, Button, Edit, Icon };
+enum class Kind { Label, VSlider, HSlider, DropList, Button, Edit, Icon, ListBox };
 
 struct Control {
   Kind kind = Kind::Label;

@@ -246,5 +246,7 @@ void volume_dialog(Engine& e);
 void text_speed_dialog(Engine& e);
 void auto_speed_dialog(Engine& e);
 void cd_drive_dialog(Engine& e);
+// The save/load dialog of systemcall savedlg / loaddlg.
+void save_load_dialog(Engine& e, bool save);
 
 }  // namespace zephel::shell

@@ -193,6 +193,7 @@ void click_wait(Engine& e) {
         interaction::right_click_action(e, -1);
         if (gosub || in.reset_pending || in.load_done) return;
       }
+      if (interaction::take_menu_action(e) && (in.reset_pending || in.load_done)) return;
       if (in.last_message.kind == core::MessageKind::Wheel && in.last_message.wheel > 0) {
         in.last_message.wheel = 0;
         open_history_view(e);
