@@ -55,7 +55,7 @@ void cmd_savedir(Engine& e) {
   std::string dir = core::read_string_arg(e);
   if (dir.size() > kMaxSaveDir) core::report_error(e, "エラー", "ディレクトリ名が長すぎます。");
   while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-  set_save_dir(e, dir);  // the name logs move with it
+  persistence::set_save_dir(e, dir);  // the name logs move with it
 }
 
 }  // namespace zephel
