@@ -202,6 +202,7 @@ void Step::finish_tag() {
 void Step::bracket_rewrite() {
   char* b = s().buffer.data();
   std::int32_t p = s().cursor;
+  forget_sites(s().sites);  // the bytes change under what was read here
   b[p] = '[';
   b[p + 1] = '[';
   s().cursor = p + 1;

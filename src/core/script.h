@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/sites.h"
+
 namespace zephel {
 struct Engine;
 struct CommandInfo;
@@ -84,6 +86,7 @@ struct ScriptState {
   bool cd_fade_off = false;       // from config.txt
   LabelTable labels;
   std::vector<CachedWord> word_cache = std::vector<CachedWord>(kWordCacheSlots);
+  SiteCache sites;                // what the readers learned (core/sites.h)
   bool line_tag_done = false;     // the current text line's tag was handled
   bool exec_active = false;       // a command given from outside is running
   std::string exec_text;          // ...and its text, for error reports
