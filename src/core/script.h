@@ -63,15 +63,20 @@ struct PositionIndex {
 };
 constexpr std::int32_t kPositionStep = 1 << 16;
 
-// What the command word at a script offset was read as: a memo checked
-// against the script bytes on every use, so it is never stale.
+// What the command word at a script offset was read as, valid while the
+// site epoch (core/sites.h) is the one it was read in.
 struct CachedWord {
-  const char* buffer = nullptr;   // the script buffer it was read from
+  std::uint32_t epoch = 0;
   std::int32_t offset = -1;
-  std::uint8_t length = 0;        // bytes of the word in the script
-  char raw[15] = {};              // as written
-  char lower[15] = {};            // as read
+  std::int32_t end = 0;           // after the word and the blanks that follow
+  std::uint8_t length = 0;        // bytes of the word
+  char lower[23] = {};            // as read
   const CommandInfo* builtin = nullptr;
+  // A built command that no user command hides: the run loop may call it
+  // at once while no Lua command is bound and the user command list still
+  // has `users` words (it only grows until the next load).
+  bool plain = false;
+  std::uint32_t users = 0;
 };
 constexpr std::size_t kWordCacheSlots = 1024;  // direct-mapped by offset
 

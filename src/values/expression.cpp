@@ -325,10 +325,9 @@ namespace {
 std::int32_t read_int_term(Engine& e) {
   blanks(e.script);
   std::int32_t v = 0;
-  if (short_term(e, v)) return v;
   if (sites::use(e, sites::Form::Term, v)) return v;
   std::int32_t start = e.script.cursor;
-  v = read_full_term(e);
+  if (!short_term(e, v)) v = read_full_term(e);
   sites::learn(e, sites::Form::Term, start, v);
   return v;
 }
