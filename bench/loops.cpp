@@ -9,6 +9,9 @@
 //   (2) a string built by joining in a loop (mov $1,$1+"x"), 8000 joins
 //       per round (strings are bounded to 8190 bytes), N/8000 rounds
 //   (3) gosub/return to a subroutine that does one add
+//   (4) a loop over an array: for %1=0 to N-1 : add %2,?0[%1] : next (the
+//       array declared in the define block; Lua fills its table before
+//       its clock starts)
 //
 // After the benchmarks a table gives each loop's time per iteration and
 // the ratio of the engine's time to Lua 5.4's.
@@ -69,10 +72,21 @@ std::string lua_gosub(std::int64_t n) {
          std::to_string(n) + " do s(i) end\nprint(os.clock() - t)\n";
 }
 
+std::string script_array(std::int64_t n) {
+  return "*define\ndim ?0[" + std::to_string(n) + "]\ngame\n*start\nfor %1=0 to " +
+         std::to_string(n - 1) + " : add %2,?0[%1] : next\nend\n";
+}
+std::string lua_array(std::int64_t n) {
+  return "local a = {}\nfor i = 0, " + std::to_string(n) + " do a[i] = 0 end\nsum = 0\n"
+         "local t = os.clock()\nfor i = 0, " + std::to_string(n - 1) +
+         " do sum = sum + a[i] end\nprint(os.clock() - t)\n";
+}
+
 const Loop kLoops[] = {
     {"for_add", script_for_add, lua_for_add},
     {"string_join", script_join, lua_join},
     {"gosub_add", script_gosub, lua_gosub},
+    {"array_sum", script_array, lua_array},
 };
 
 fs::path work_dir() {
