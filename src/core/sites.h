@@ -51,9 +51,21 @@ struct ExprSite {
 
 constexpr std::size_t kExprSiteSlots = 2048;  // direct-mapped by key
 
+// ---- label arguments written as `*name`
+
+struct LabelSite {
+  std::uint32_t epoch = 0;
+  std::int32_t offset = -1;  // where the argument starts (after blanks)
+  std::int32_t end = 0;      // where the label reader stopped
+  std::int32_t entry = 0;    // in the label table
+};
+
+constexpr std::size_t kLabelSiteSlots = 256;  // direct-mapped by offset
+
 struct SiteCache {
   std::uint32_t epoch = 1;
-  std::unique_ptr<ExprSite[]> expr;  // made on first use
+  std::unique_ptr<ExprSite[]> expr;     // made on first use
+  std::unique_ptr<LabelSite[]> labels;  // made on first use
 };
 
 // Drops everything learned about the script (the buffer's bytes changed).

@@ -5,6 +5,7 @@
 #include "core/commands.h"
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/known_commands.h"
 #include "core/readers.h"
 
 namespace zephel {
@@ -54,14 +55,12 @@ bool loop_done(std::int32_t value, const flow::ForFrame& f) {
 }  // namespace
 
 // goto *label
-void cmd_goto(Engine& e) { core::jump_to_label(e, read_label(e)); }
+void cmd_goto(Engine& e) { core::read_label_and_jump(e, false); }
 
 // gosub *label
 void cmd_gosub(Engine& e) {
   if (depth(e) > 999) report_error(e, kStackError, "gosub文のせいでスタックが溢れました。");
-  std::string label = read_label(e);
-  flow::push_return(e, e.script.cursor);
-  core::jump_to_label(e, label);
+  core::read_label_and_jump(e, true);
 }
 
 // return | return *label
