@@ -13,10 +13,11 @@
 //       array declared in the define block; Lua fills its table before
 //       its clock starts)
 //
-// After the benchmarks a table gives each loop's time per iteration and
-// the ratio of the engine's time to Lua 5.4's.
+// After the benchmarks a table gives each loop's time per iteration (the
+// median of the repetitions) and the ratio of the engine's time to Lua 5.4's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/stop.h"
@@ -102,8 +104,16 @@ void write_file(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// Seconds per iteration of each (loop, runner), for the closing table.
-std::map<std::string, std::map<std::string, double>> g_per_iteration;
+// Seconds per iteration of each (loop, runner), one figure a repetition;
+// the closing table takes the median.
+std::map<std::string, std::map<std::string, std::vector<double>>> g_per_iteration;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
 
 double run_engine_once(const fs::path& game) {
   zephel::core::Options o;
@@ -138,7 +148,7 @@ void bm_engine(benchmark::State& state, const Loop* loop) {
   }
   double per = total / static_cast<double>(state.iterations()) / static_cast<double>(n);
   state.counters["ns_per_iter"] = per * 1e9;
-  g_per_iteration[loop->name]["zephel"] = per;
+  g_per_iteration[loop->name]["zephel"].push_back(per);
 }
 
 // Runs `command file.lua` and reads the loop time it prints.
@@ -166,7 +176,7 @@ void bm_lua(benchmark::State& state, const Loop* loop, const char* runner, const
   }
   double per = total / static_cast<double>(state.iterations()) / static_cast<double>(n);
   state.counters["ns_per_iter"] = per * 1e9;
-  g_per_iteration[loop->name][runner] = per;
+  g_per_iteration[loop->name][runner].push_back(per);
 }
 
 constexpr std::int64_t kN = 2'000'000;
@@ -189,7 +199,7 @@ void print_ratios() {
               "luajit ns", "zephel/lua5.4", "zephel/luajit");
   for (const Loop& loop : kLoops) {
     auto& m = g_per_iteration[loop.name];
-    double z = m["zephel"], l = m["lua5.4"], j = m["luajit-joff"];
+    double z = median(m["zephel"]), l = median(m["lua5.4"]), j = median(m["luajit-joff"]);
     std::printf("%-12s %12.1f %12.1f %12.1f %14.2f %14.2f\n", loop.name, z * 1e9, l * 1e9, j * 1e9,
                 l > 0 ? z / l : 0.0, j > 0 ? z / j : 0.0);
   }
