@@ -37,7 +37,7 @@ void mark_read_here(Engine& e) {
 bool quiet_command_start(const Engine& e) {
   std::int32_t p = e.script.cursor;
   char l = ascii_lower(e.script.here());
-  return ((l >= 'a' && l <= 'z') || l == '_') && quiet(e) && read_before(e, p);
+  return ((l >= 'a' && l <= 'z') || l == '_') && read_before(e, p) && quiet(e);
 }
 
 // A run of blanks and separators is one step per byte. When all is quiet
@@ -47,14 +47,18 @@ void take_separators(Engine& e) {
   ScriptState& s = e.script;
   const char* b = s.buffer.data();
   std::int32_t p = s.cursor;
-  for (;;) {
+  // The bitmap is looked up here; only the marking call may change it.
+  const std::uint8_t* bits = e.persist.kidoku.data();
+  std::size_t bytes = e.persist.kidoku.size();
+  for (;; ++p) {
     char c = b[p];
     if (c != '\t' && c != '\n' && c != ' ' && c != ':' && c != '~') break;
-    if (!read_before(e, p)) {
-      s.cursor = p;
-      mark_read_here(e);
-    }
-    ++p;
+    std::size_t byte = static_cast<std::size_t>(p) / 8;
+    if (byte < bytes && ((bits[byte] >> (p % 8)) & 1) != 0) continue;
+    s.cursor = p;
+    mark_read_here(e);
+    bits = e.persist.kidoku.data();
+    bytes = e.persist.kidoku.size();
   }
   s.cursor = p;
 }
