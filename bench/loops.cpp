@@ -9,11 +9,15 @@
 //   (2) a string built by joining in a loop (mov $1,$1+"x"), 8000 joins
 //       per round (strings are bounded to 8190 bytes), N/8000 rounds
 //   (3) gosub/return to a subroutine that does one add
+//   (4) a loop over an array: for %1=0 to N-1 : add %2,?0[%1] : next (the
+//       array declared in the define block; Lua fills its table before
+//       its clock starts)
 //
-// After the benchmarks a table gives each loop's time per iteration and
-// the ratio of the engine's time to Lua 5.4's.
+// After the benchmarks a table gives each loop's time per iteration (the
+// median of the repetitions) and the ratio of the engine's time to Lua 5.4's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/stop.h"
@@ -69,10 +74,21 @@ std::string lua_gosub(std::int64_t n) {
          std::to_string(n) + " do s(i) end\nprint(os.clock() - t)\n";
 }
 
+std::string script_array(std::int64_t n) {
+  return "*define\ndim ?0[" + std::to_string(n) + "]\ngame\n*start\nfor %1=0 to " +
+         std::to_string(n - 1) + " : add %2,?0[%1] : next\nend\n";
+}
+std::string lua_array(std::int64_t n) {
+  return "local a = {}\nfor i = 0, " + std::to_string(n) + " do a[i] = 0 end\nsum = 0\n"
+         "local t = os.clock()\nfor i = 0, " + std::to_string(n - 1) +
+         " do sum = sum + a[i] end\nprint(os.clock() - t)\n";
+}
+
 const Loop kLoops[] = {
     {"for_add", script_for_add, lua_for_add},
     {"string_join", script_join, lua_join},
     {"gosub_add", script_gosub, lua_gosub},
+    {"array_sum", script_array, lua_array},
 };
 
 fs::path work_dir() {
@@ -88,8 +104,16 @@ void write_file(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// Seconds per iteration of each (loop, runner), for the closing table.
-std::map<std::string, std::map<std::string, double>> g_per_iteration;
+// Seconds per iteration of each (loop, runner), one figure a repetition;
+// the closing table takes the median.
+std::map<std::string, std::map<std::string, std::vector<double>>> g_per_iteration;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
 
 double run_engine_once(const fs::path& game) {
   zephel::core::Options o;
@@ -124,7 +148,7 @@ void bm_engine(benchmark::State& state, const Loop* loop) {
   }
   double per = total / static_cast<double>(state.iterations()) / static_cast<double>(n);
   state.counters["ns_per_iter"] = per * 1e9;
-  g_per_iteration[loop->name]["zephel"] = per;
+  g_per_iteration[loop->name]["zephel"].push_back(per);
 }
 
 // Runs `command file.lua` and reads the loop time it prints.
@@ -152,7 +176,7 @@ void bm_lua(benchmark::State& state, const Loop* loop, const char* runner, const
   }
   double per = total / static_cast<double>(state.iterations()) / static_cast<double>(n);
   state.counters["ns_per_iter"] = per * 1e9;
-  g_per_iteration[loop->name][runner] = per;
+  g_per_iteration[loop->name][runner].push_back(per);
 }
 
 constexpr std::int64_t kN = 2'000'000;
@@ -175,7 +199,7 @@ void print_ratios() {
               "luajit ns", "zephel/lua5.4", "zephel/luajit");
   for (const Loop& loop : kLoops) {
     auto& m = g_per_iteration[loop.name];
-    double z = m["zephel"], l = m["lua5.4"], j = m["luajit-joff"];
+    double z = median(m["zephel"]), l = median(m["lua5.4"]), j = median(m["luajit-joff"]);
     std::printf("%-12s %12.1f %12.1f %12.1f %14.2f %14.2f\n", loop.name, z * 1e9, l * 1e9, j * 1e9,
                 l > 0 ? z / l : 0.0, j > 0 ? z / j : 0.0);
   }

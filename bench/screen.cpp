@@ -1,11 +1,15 @@
 // The screen's hot paths on an 800 x 600 screen:
 //  - one cross-fade step, against memcpy of the bytes a step must move
-//    (two surfaces read, two written: the memory-bandwidth limit);
+//    (two surfaces read, two written: the memory-bandwidth limit); the
+//    ratio of the two medians (or means) is printed at the end;
 //  - a full recompose: background, three standing pictures, 50 alpha sprites;
 //  - the animation tick over 1000 animated sprites of which N change.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "core/engine.h"
@@ -74,6 +78,37 @@ void BM_CrossFadeBandwidth(benchmark::State& state) {
 }
 BENCHMARK(BM_CrossFadeBandwidth);
 
+// Keeps the cross-fade figures for the closing ratio: the median when
+// repetitions were asked for, else the one run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      std::string name = r.benchmark_name();
+      bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Aggregate && !median) continue;
+      double t = r.GetAdjustedRealTime();
+      auto keep = [&](const char* base, double& out, bool& from_median) {
+        if (name.rfind(base, 0) != 0) return;
+        if (median || !from_median) out = t;
+        from_median = from_median || median;
+      };
+      keep("BM_CrossFadeStep", step_, step_median_);
+      keep("BM_CrossFadeBandwidth", bandwidth_, bandwidth_median_);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void print_ratio() const {
+    if (step_ <= 0 || bandwidth_ <= 0) return;
+    std::printf("\ncross-fade step / memory bandwidth for its bytes: %.2f (goal <= 1.50)\n", step_ / bandwidth_);
+  }
+
+ private:
+  double step_ = 0, bandwidth_ = 0;
+  bool step_median_ = false, bandwidth_median_ = false;
+};
+
 // ---------------------------------------------------------------- recompose
 
 void make_picture(graphics::ImageSlot& slot, int w, int h, int mode, std::uint8_t seed) {
@@ -138,4 +173,12 @@ BENCHMARK(BM_AnimationTick)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrose
 }  // namespace
 }  // namespace zephel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  zephel::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  reporter.print_ratio();
+  return 0;
+}

@@ -1,4 +1,5 @@
 #include "core/dispatch.h"
+#include "core/known_commands.h"
 
 #include <array>
 #include <bit>
@@ -91,72 +92,61 @@ void dispatch(Engine& e, std::string_view word, const CommandInfo* builtin, int 
 
 // ---- the command word cache
 
-constexpr std::size_t kCachedWordBytes = sizeof(CachedWord::raw);
-
-bool word_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= '0' && c <= '9');
-}
-
-void skip_blanks_here(ScriptState& s) {
-  const char* b = s.buffer.data();
-  std::int32_t c = s.cursor;
-  while (b[c] == ' ' || b[c] == '\t') ++c;
-  s.cursor = c;
-}
-
-bool same_bytes(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// The first eight bytes at once when the buffer has them (the script is
-// followed by spare room, so this is the usual case).
-bool same_word(const CachedWord& c, const ScriptState& s, std::int32_t start) {
-  const char* p = s.ptr(start);
-  if (std::endian::native == std::endian::little && c.length <= 8 &&
-      static_cast<std::size_t>(start) + 8 <= s.buffer.size()) {
-    std::uint64_t a = 0, b = 0;
-    std::memcpy(&a, c.raw, 8);
-    std::memcpy(&b, p, 8);
-    std::uint64_t mask = c.length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * c.length)) - 1;
-    return ((a ^ b) & mask) == 0;
-  }
-  return same_bytes(c.raw, p, c.length);
-}
+constexpr std::size_t kCachedWordBytes = sizeof(CachedWord::lower);
 
 }  // namespace
 
 CommandWord read_command_word(Engine& e) {
   ScriptState& s = e.script;
-  skip_blanks_here(s);
+  const char* b = s.buffer.data();
   std::int32_t start = s.cursor;
-  const char* p = s.ptr(start);
+  while (b[start] == ' ' || b[start] == '\t') ++start;
+  s.cursor = start;
   CachedWord& c = s.word_cache[static_cast<std::size_t>(start) % kWordCacheSlots];
   CommandWord w;
-  if (c.buffer == s.buffer.data() && c.offset == start && same_word(c, s, start) &&
-      !word_byte(p[c.length])) {
+  if (c.offset == start && c.epoch == s.sites.epoch) {
     // The entry's word is used before anything can overwrite it: a command
     // reading other words runs only after the dispatcher has looked.
     w.remembered = c.lower;
     w.length = c.length;
     w.builtin = c.builtin;
-    s.cursor += c.length;
-    skip_blanks_here(s);
+    s.cursor = c.end;
     return w;
   }
   w.read = read_token(e);
   w.builtin = find_command(builtin_name(w.read));
   std::size_t length = w.read.size();
-  if (length > 0 && length <= kCachedWordBytes) {
-    c.buffer = s.buffer.data();
+  // The execution area past the script's end is written over by every
+  // command given from outside: its words are read afresh.
+  if (length > 0 && length <= kCachedWordBytes && start < s.length) {
+    c.epoch = s.sites.epoch;
     c.offset = start;
+    c.end = s.cursor;
     c.length = static_cast<std::uint8_t>(length);
-    std::memcpy(c.raw, p, length);
     std::memcpy(c.lower, w.read.data(), length);
     c.builtin = w.builtin;
+    bool underscore = w.read[0] == '_';
+    c.plain = w.builtin && w.builtin->status == Status::Built && w.builtin->handler &&
+              (underscore || !flow::is_user_command(e, w.read));
+    c.users = static_cast<std::uint32_t>(e.flow.user_commands.size());
   }
   return w;
+}
+
+bool run_known_command(Engine& e, int define_phase) {
+  ScriptState& s = e.script;
+  std::int32_t at = s.cursor;
+  const CachedWord& c = s.word_cache[static_cast<std::size_t>(at) % kWordCacheSlots];
+  if (c.offset != at || c.epoch != s.sites.epoch || !c.plain) return false;
+  if (c.users != e.flow.user_commands.size() || !e.lua.commands.empty()) return false;
+  // What the dispatcher does first is left to it: a pending reset, a trace.
+  if (e.input.reset_pending || e.debug.window_open) return false;
+  const CommandInfo* info = c.builtin;
+  if (info->phase == Phase::Define && define_phase == 0) return false;
+  s.cursor = c.end;
+  if (!e.persist.autosave_off && e.persist.save_point_armed) persistence::save_point_snapshot(e);
+  info->handler(e);
+  return true;
 }
 
 void dispatch_command(Engine& e, std::string_view word, int define_phase) {

@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/known_commands.h"
 #include "core/nesting.h"
 #include "core/sjis.h"
 #include "core/trace.h"
@@ -210,6 +211,44 @@ void jump_to_label(Engine& e, std::string_view name) {
   // The log keeps each name once; asking first spares building an entry
   // on every jump of a loop.
   if (!persistence::label_logged(e, label.name)) persistence::log_label(e, label.name);
+}
+
+}  // namespace zephel::core
+
+namespace zephel::core {
+
+namespace {
+
+void enter_label(Engine& e, const Label& label) {
+  e.script.cursor = label.offset;
+  if (!persistence::label_logged(e, label.name)) persistence::log_label(e, label.name);
+}
+
+}  // namespace
+
+void read_label_and_jump(Engine& e, bool push_return) {
+  skip_blanks(e);
+  ScriptState& s = e.script;
+  std::int32_t at = s.cursor;
+  bool learnable = at < s.length && s.here() == '*';  // a string form may change
+  if (learnable && !s.sites.labels) s.sites.labels = std::make_unique<LabelSite[]>(kLabelSiteSlots);
+  LabelSite* site = learnable ? &s.sites.labels[static_cast<std::size_t>(at) % kLabelSiteSlots] : nullptr;
+  if (site && site->offset == at && site->epoch == s.sites.epoch) {
+    s.cursor = site->end;
+    if (push_return) flow::push_return(e, s.cursor);
+    enter_label(e, s.labels.entries[static_cast<std::size_t>(site->entry)]);
+    return;
+  }
+  std::string name = read_label(e);
+  std::int32_t end = s.cursor;
+  if (push_return) flow::push_return(e, end);
+  jump_to_label(e, name);  // reports a missing label
+  if (!site) return;
+  // read_token lower-cased the name already.
+  site->entry = s.labels.find(name);
+  site->offset = at;
+  site->end = end;
+  site->epoch = s.sites.epoch;
 }
 
 }  // namespace zephel::core

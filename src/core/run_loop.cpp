@@ -4,6 +4,7 @@
 #include "core/dispatch.h"
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/known_commands.h"
 #include "core/readers.h"
 #include "core/sjis.h"
 #include "core/stop.h"
@@ -11,6 +12,56 @@
 namespace zephel::core {
 
 namespace {
+
+// The checks at the top of a step can do nothing: no reset asked for, no
+// trap armed, no Lua text handling.
+bool quiet(const Engine& e) {
+  return !e.shell.reset_request && !interaction::trap_live(e.input.trap) && !e.lua.text_handling;
+}
+
+bool read_before(const Engine& e, std::int32_t p) {
+  const std::vector<std::uint8_t>& bits = e.persist.kidoku;
+  std::size_t byte = static_cast<std::size_t>(p) / 8;
+  return byte < bits.size() && ((bits[byte] >> (p % 8)) & 1) != 0;
+}
+
+// The marking of a step start at the cursor (Step::mark_step_read).
+void mark_read_here(Engine& e) {
+  bool had_bit = false;
+  bool was_read = persistence::mark_read(e, e.script.cursor, had_bit);
+  if (e.persist.kidoku_mode && !e.persist.kidoku.empty() && !was_read) e.input.skip_mode = false;
+}
+
+// A step whose top checks would do nothing, at a command word: a letter
+// or '_' at an offset marked as read before.
+bool quiet_command_start(const Engine& e) {
+  std::int32_t p = e.script.cursor;
+  char l = ascii_lower(e.script.here());
+  return ((l >= 'a' && l <= 'z') || l == '_') && read_before(e, p) && quiet(e);
+}
+
+// A run of blanks and separators is one step per byte. When all is quiet
+// the rest of the run is taken at once, each offset marked as read as its
+// own step would mark it.
+void take_separators(Engine& e) {
+  ScriptState& s = e.script;
+  const char* b = s.buffer.data();
+  std::int32_t p = s.cursor;
+  // The bitmap is looked up here; only the marking call may change it.
+  const std::uint8_t* bits = e.persist.kidoku.data();
+  std::size_t bytes = e.persist.kidoku.size();
+  for (;; ++p) {
+    char c = b[p];
+    if (c != '\t' && c != '\n' && c != ' ' && c != ':' && c != '~') break;
+    std::size_t byte = static_cast<std::size_t>(p) / 8;
+    if (byte < bytes && ((bits[byte] >> (p % 8)) & 1) != 0) continue;
+    s.cursor = p;
+    mark_read_here(e);
+    bits = e.persist.kidoku.data();
+    bytes = e.persist.kidoku.size();
+  }
+  s.cursor = p;
+}
 
 struct Step {
   Engine& e;
@@ -95,36 +146,18 @@ void Step::top_checks() {
 // before changes nothing (its bit stays set, skip mode is left alone), so
 // that common case does not go through the marking call.
 inline void Step::mark_step_read() {
-  std::int32_t p = s().cursor;
-  const std::vector<std::uint8_t>& bits = e.persist.kidoku;
-  std::size_t byte = static_cast<std::size_t>(p) / 8;
-  if (p >= 0 && byte < bits.size() && ((bits[byte] >> (p % 8)) & 1) != 0) return;
-  bool had_bit = false;
-  bool was_read = persistence::mark_read(e, s().cursor, had_bit);
-  if (e.persist.kidoku_mode && !e.persist.kidoku.empty() && !was_read) e.input.skip_mode = false;
+  if (s().cursor >= 0 && read_before(e, s().cursor)) return;
+  mark_read_here(e);
 }
 
-// A run of blanks and separators is one step per byte. When the checks at
-// the top of a step can do nothing (no reset asked for, no trap armed, no
-// Lua text handling), the rest of the run is taken in this step, each
-// offset marked as read as its own step would mark it.
+// The rest of a run of separators, taken in this step when all is quiet.
 void Step::skip_run() {
   if (quiet()) take_separators();
 }
 
-bool Step::quiet() const {
-  return !e.shell.reset_request && !interaction::trap_live(e.input.trap) &&
-         !lua_text();
-}
+bool Step::quiet() const { return core::quiet(e); }
 
-void Step::take_separators() {
-  for (;;) {
-    char c = s().here();
-    if (c != '\t' && c != '\n' && c != ' ' && c != ':' && c != '~') return;
-    mark_step_read();
-    ++s().cursor;
-  }
-}
+void Step::take_separators() { core::take_separators(e); }
 
 void Step::element() {
   char c = s().here();
@@ -207,6 +240,7 @@ void Step::finish_tag() {
 void Step::bracket_rewrite() {
   char* b = s().buffer.data();
   std::int32_t p = s().cursor;
+  forget_sites(s().sites);  // the bytes change under what was read here
   b[p] = '[';
   b[p + 1] = '[';
   s().cursor = p + 1;
@@ -363,6 +397,15 @@ void run_interpreter(Engine& e, int define_phase) {
   for (;;) {
     // Work moves the virtual clock, so a loop that never waits still ends.
     if (e.platform.charge_work(interaction::kStepWorkUs)) interaction::end_run_out_of_time(e);
+    if (quiet_command_start(e) && run_known_command(e, define_phase)) {
+      // As Step::command and the checks after it below.
+      if (e.debug.window_open) step_execution_pause(e);
+      if (e.shell.stop_request) return;
+      if (define_phase == 1 && e.shell.game_seen) return;
+      if (e.shell.quit) return;
+      if (quiet(e)) take_separators(e);
+      continue;
+    }
     Step step{e, define_phase};
     step.top_checks();
     step.element();
@@ -372,7 +415,7 @@ void run_interpreter(Engine& e, int define_phase) {
       if (e.shell.quit) return;
       // The separators after a command are steps whose checks would do
       // nothing when all is quiet: taken here, as skip_run does.
-      if (step.quiet()) step.take_separators();
+      if (quiet(e)) take_separators(e);
     }
   }
 }

@@ -193,6 +193,7 @@ void read_config_file(Engine& e) {
 void load_script(Engine& e) {
   ScriptState& s = e.script;
   ++s.generation;
+  forget_sites(s.sites);
   // Until a script is in, the buffer is one NUL: a report made now (no
   // script found) reads nothing past it.
   s.buffer.assign(1, '\0');

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/sites.h"
+
 namespace zephel {
 struct Engine;
 struct CommandInfo;
@@ -61,15 +63,20 @@ struct PositionIndex {
 };
 constexpr std::int32_t kPositionStep = 1 << 16;
 
-// What the command word at a script offset was read as: a memo checked
-// against the script bytes on every use, so it is never stale.
+// What the command word at a script offset was read as, valid while the
+// site epoch (core/sites.h) is the one it was read in.
 struct CachedWord {
-  const char* buffer = nullptr;   // the script buffer it was read from
+  std::uint32_t epoch = 0;
   std::int32_t offset = -1;
-  std::uint8_t length = 0;        // bytes of the word in the script
-  char raw[15] = {};              // as written
-  char lower[15] = {};            // as read
+  std::int32_t end = 0;           // after the word and the blanks that follow
+  std::uint8_t length = 0;        // bytes of the word
+  char lower[23] = {};            // as read
   const CommandInfo* builtin = nullptr;
+  // A built command that no user command hides: the run loop may call it
+  // at once while no Lua command is bound and the user command list still
+  // has `users` words (it only grows until the next load).
+  bool plain = false;
+  std::uint32_t users = 0;
 };
 constexpr std::size_t kWordCacheSlots = 1024;  // direct-mapped by offset
 
@@ -84,6 +91,7 @@ struct ScriptState {
   bool cd_fade_off = false;       // from config.txt
   LabelTable labels;
   std::vector<CachedWord> word_cache = std::vector<CachedWord>(kWordCacheSlots);
+  SiteCache sites;                // what the readers learned (core/sites.h)
   bool line_tag_done = false;     // the current text line's tag was handled
   bool exec_active = false;       // a command given from outside is running
   std::string exec_text;          // ...and its text, for error reports

@@ -5,6 +5,7 @@
 #include "core/commands.h"
 #include "core/engine.h"
 #include "core/error.h"
+#include "core/known_commands.h"
 #include "core/readers.h"
 
 namespace zephel {
@@ -54,14 +55,12 @@ bool loop_done(std::int32_t value, const flow::ForFrame& f) {
 }  // namespace
 
 // goto *label
-void cmd_goto(Engine& e) { core::jump_to_label(e, read_label(e)); }
+void cmd_goto(Engine& e) { core::read_label_and_jump(e, false); }
 
 // gosub *label
 void cmd_gosub(Engine& e) {
   if (depth(e) > 999) report_error(e, kStackError, "gosub文のせいでスタックが溢れました。");
-  std::string label = read_label(e);
-  flow::push_return(e, e.script.cursor);
-  core::jump_to_label(e, label);
+  core::read_label_and_jump(e, true);
 }
 
 // return | return *label
@@ -190,13 +189,19 @@ void cmd_for(Engine& e) {
 // next
 void cmd_next(Engine& e) {
   constexpr const char* kUnbalanced = "next文とfor文が正しく対応していません。";
-  if (!flow::for_frame_on_top(e)) report_error(e, kStackError, kUnbalanced);
-  flow::ForFrame f = flow::top_for_frame(e);
-  std::int32_t& value = e.vars.num[static_cast<std::size_t>(values::checked_num_index(e, f.variable))];
+  // The frame is read here in place: `next` ends every pass of a loop.
+  auto& stack = e.flow.stack;
+  std::size_t d = stack.size();
+  if (d < flow::kForFrameEntries || stack[d - 1].return_offset >= 0)
+    report_error(e, kStackError, kUnbalanced);
+  flow::ForFrame f{stack[d - 4].return_offset, stack[d - 3].return_offset, stack[d - 2].return_offset,
+                   static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(stack[d - 1].return_offset))};
+  if (f.variable < 0 || f.variable >= values::kVariableCount) values::checked_num_index(e, f.variable);
+  std::int32_t& value = e.vars.num[static_cast<std::size_t>(f.variable)];
   value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(f.step));
-  values::clamp_limited_variables(e);
+  if (!e.vars.limited.empty()) values::clamp_limited_variables(e);
   if (loop_done(value, f)) {
-    flow::pop_entries(e, flow::kForFrameEntries);
+    stack.resize(d - flow::kForFrameEntries);
     return;
   }
   e.script.cursor = checked_offset(e, f.body, kUnbalanced);

@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace zephel::graphics::kernels {
 
@@ -23,20 +26,33 @@ inline std::uint16_t mul(std::uint16_t a, std::uint16_t b) {
 
 std::size_t span_bytes(const ClipRect& r) { return static_cast<std::size_t>(r.right - r.left + 1) * 3; }
 
-// Blends the bytes of one parity of a row span with level `a`; the others
-// stay as they were. With SSE2 each 16-bit lane holds one wanted byte (low
-// for phase 0, high for phase 1), so only those are multiplied.
-void blend_alternate(std::uint8_t* __restrict w, const std::uint8_t* __restrict now,
-                     const std::uint8_t* __restrict old, std::size_t n, std::uint16_t a, std::size_t phase) {
+// One cross-fade row: the bytes of one parity of the span (counted from its
+// start) are blended with level `a`, the others keep the work surface's
+// bytes, and the whole span goes to both the work surface and the window
+// in the same pass, so each byte is read and written once. In the vector
+// loops each 16-bit lane holds one wanted byte (low for phase 0, high for
+// phase 1), so only those are multiplied.
+inline void blend_row_tail(std::uint8_t* __restrict w, std::uint8_t* __restrict win,
+                           const std::uint8_t* __restrict now, const std::uint8_t* __restrict old,
+                           std::size_t i, std::size_t n, std::uint16_t a, std::size_t phase) {
   const auto b = static_cast<std::uint16_t>(255 - a);
-  std::size_t i = 0;
+  for (; i < n; ++i) {
+    if ((i & 1) == phase) w[i] = static_cast<std::uint8_t>(mul(now[i], a) + mul(old[i], b));
+    win[i] = w[i];
+  }
+}
+
 #if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
+std::size_t blend_row_sse2(std::uint8_t* __restrict w, std::uint8_t* __restrict win,
+                           const std::uint8_t* __restrict now, const std::uint8_t* __restrict old,
+                           std::size_t n, std::uint16_t a, std::size_t phase) {
+  const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(255 - a));
   const __m128i one = _mm_set1_epi16(1), low = _mm_set1_epi16(0x00FF);
-  auto mul_lanes = [&](__m128i x, __m128i k) {  // floor(x * k / 255) per lane
-    __m128i p = _mm_mullo_epi16(x, k);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(p, one), _mm_srli_epi16(p, 8)), 8);
+  const __m128i k257 = _mm_set1_epi16(257);
+  auto mul_lanes = [&](__m128i x, __m128i k) {  // floor(x * k / 255) per lane (mul_lanes_avx2)
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(x, k), one), k257);
   };
+  std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {  // i stays even: lane parity is byte parity
     __m128i nv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + i));
     __m128i ov = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + i));
@@ -50,10 +66,99 @@ void blend_alternate(std::uint8_t* __restrict w, const std::uint8_t* __restrict 
       out = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_and_si128(low, wv));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(win + i), out);
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+// floor(x * k / 255) per 16-bit lane.
+// floor(p / 255) = ((p + 1) * 257) >> 16 for every product p of two bytes.
+[[gnu::target("avx2")]] inline __m256i mul_lanes_avx2(__m256i x, __m256i k) {
+  __m256i p = _mm256_add_epi16(_mm256_mullo_epi16(x, k), _mm256_set1_epi16(1));
+  return _mm256_mulhi_epu16(p, _mm256_set1_epi16(257));
+}
+
+// 32 bytes of one parity blended (Phase is the parity of the lanes' low byte
+// being wanted, 0, or the high byte, 1); the others kept from `wv`.
+template <int Phase>
+[[gnu::target("avx2")]] inline __m256i blend_lanes_avx2(__m256i nv, __m256i ov, __m256i wv, __m256i va, __m256i vb) {
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  if constexpr (Phase == 0) {
+    __m256i v = _mm256_add_epi16(mul_lanes_avx2(_mm256_and_si256(nv, low), va),
+                                 mul_lanes_avx2(_mm256_and_si256(ov, low), vb));
+    return _mm256_or_si256(v, _mm256_andnot_si256(low, wv));
+  } else {
+    __m256i v = _mm256_add_epi16(mul_lanes_avx2(_mm256_srli_epi16(nv, 8), va),
+                                 mul_lanes_avx2(_mm256_srli_epi16(ov, 8), vb));
+    return _mm256_or_si256(_mm256_slli_epi16(v, 8), _mm256_and_si256(low, wv));
+  }
+}
+
+[[gnu::target("avx2")]] inline __m256i load(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+[[gnu::target("avx2")]] inline void store(std::uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// 64 bytes a pass, two independent chains, while a whole pass fits.
+template <int Phase>
+[[gnu::target("avx2")]] std::size_t blend_span_avx2(std::uint8_t* __restrict w, std::uint8_t* __restrict win,
+                                                     const std::uint8_t* __restrict now,
+                                                     const std::uint8_t* __restrict old, std::size_t n,
+                                                     __m256i va, __m256i vb) {
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    __m256i x = blend_lanes_avx2<Phase>(load(now + i), load(old + i), load(w + i), va, vb);
+    __m256i y = blend_lanes_avx2<Phase>(load(now + i + 32), load(old + i + 32), load(w + i + 32), va, vb);
+    store(w + i, x);
+    store(w + i + 32, y);
+    store(win + i, x);
+    store(win + i + 32, y);
+  }
+  for (; i + 32 <= n; i += 32) {
+    __m256i x = blend_lanes_avx2<Phase>(load(now + i), load(old + i), load(w + i), va, vb);
+    store(w + i, x);
+    store(win + i, x);
+  }
+  return i;
+}
+
+// The same with 32 bytes a step, for processors that have AVX2 (chosen when
+// the engine starts; the build itself targets plain x86-64).
+[[gnu::target("avx2")]] std::size_t blend_row_avx2(std::uint8_t* __restrict w, std::uint8_t* __restrict win,
+                                                    const std::uint8_t* __restrict now,
+                                                    const std::uint8_t* __restrict old, std::size_t n,
+                                                    std::uint16_t a, std::size_t phase) {
+  const __m256i va = _mm256_set1_epi16(static_cast<short>(a)), vb = _mm256_set1_epi16(static_cast<short>(255 - a));
+  return phase == 0 ? blend_span_avx2<0>(w, win, now, old, n, va, vb) : blend_span_avx2<1>(w, win, now, old, n, va, vb);
+}
+
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
+void blend_row(std::uint8_t* __restrict w, std::uint8_t* __restrict win, const std::uint8_t* __restrict now,
+               const std::uint8_t* __restrict old, std::size_t n, std::uint16_t a, std::size_t phase) {
+  std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  std::size_t head = (0 - reinterpret_cast<std::uintptr_t>(win)) & 31;
+  if (has_avx2() && n >= head + 32) {
+    blend_row_tail(w, win, now, old, 0, head, a, phase);
+    // Aligned stores; parity is counted from the span's start, lanes from `head`.
+    i = head + blend_row_avx2(w + head, win + head, now + head, old + head, n - head, a, phase ^ (head & 1));
+    phase ^= i & 1;  // the rest is counted from `i` below
+    w += i, win += i, now += i, old += i, n -= i, i = 0;
   }
 #endif
-  for (i += (i & 1) != phase ? 1 : 0; i < n; i += 2)
-    w[i] = static_cast<std::uint8_t>(mul(now[i], a) + mul(old[i], b));
+#if defined(__SSE2__)
+  i += blend_row_sse2(w + i, win + i, now + i, old + i, n - i, a, phase);
+#endif
+  blend_row_tail(w, win, now, old, i, n, a, phase);
 }
 
 }  // namespace
@@ -91,12 +196,9 @@ void cross_fade_step(DibSurface& work, const DibSurface& now, const DibSurface& 
                      const ClipRect& r, int a, int phase) {
   std::size_t n = span_bytes(r);
   std::size_t x0 = static_cast<std::size_t>(r.left) * 3;
-  for (int y = r.top; y <= r.bottom; ++y) {
-    std::uint8_t* w = work.row(y) + x0;
-    blend_alternate(w, now.row(y) + x0, old.row(y) + x0, n, static_cast<std::uint16_t>(a),
-                    static_cast<std::size_t>(phase));
-    std::memcpy(window.row(y) + x0, w, n);  // still in cache
-  }
+  for (int y = r.top; y <= r.bottom; ++y)
+    blend_row(work.row(y) + x0, window.row(y) + x0, now.row(y) + x0, old.row(y) + x0, n,
+              static_cast<std::uint16_t>(a), static_cast<std::size_t>(phase));
 }
 
 void scroll_columns(DibSurface& s, int dx) {

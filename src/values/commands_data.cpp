@@ -27,7 +27,7 @@ void step(Engine& e, const char* message, std::uint32_t delta) {
 
 // add %n, value | add $n, string
 void cmd_add(Engine& e) {
-  core::skip_blanks(e);
+  values::blanks(e);
   if (e.script.here() == '$') {
     ++e.script.cursor;
     std::string& target = e.vars.str[static_cast<std::size_t>(values::read_str_var_number(e))];

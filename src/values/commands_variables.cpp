@@ -44,7 +44,7 @@ void cmd_mov(Engine& e) {
     int n = values::read_num_var_number(e);
     expect_comma(e);
     e.vars.num[static_cast<std::size_t>(n)] = read_int_arg(e);
-    values::clamp_limited_variables(e);
+    if (!e.vars.limited.empty()) values::clamp_limited_variables(e);
   } else if (take(e, '$')) {
     int n = values::read_str_var_number(e);
     expect_comma(e);

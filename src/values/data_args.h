@@ -12,12 +12,35 @@
 
 namespace zephel::values {
 
+// The readers' blank skipping and comma, inline for the data commands,
+// which run in the scripts' loops.
+inline void blanks(Engine& e) {
+  const char* b = e.script.buffer.data();
+  std::int32_t c = e.script.cursor;
+  while (b[c] == ' ' || b[c] == '\t') ++c;
+  e.script.cursor = c;
+}
+
+inline void comma(Engine& e) {
+  blanks(e);
+  if (e.script.here() != ',') return core::expect_comma(e);  // reports
+  ++e.script.cursor;
+  blanks(e);
+}
+
+// Only the variables that have a limit are clamped; usually there are none.
+inline void clamp_limited(Engine& e) {
+  if (!e.vars.limited.empty()) clamp_limited_variables(e);
+}
+
 // `%n`, the number an integer term.
 inline std::int32_t& int_target(Engine& e, const char* message, const char* title = "構文エラー") {
-  core::skip_blanks(e);
+  blanks(e);
   if (e.script.here() != '%') core::report_error(e, title, message);
   ++e.script.cursor;
-  return e.vars.num[static_cast<std::size_t>(read_num_var_number(e))];
+  std::int32_t n = core::read_int_term(e);
+  if (n < 0 || n >= kVariableCount) checked_num_index(e, n);  // reports
+  return e.vars.num[static_cast<std::size_t>(n)];
 }
 
 // `%n`, the number a whole integer expression (the clock commands).
@@ -46,10 +69,10 @@ inline std::int32_t wrap(std::int64_t v) {
 template <typename Op>
 void update_int(Engine& e, const char* message, Op op) {
   std::int32_t& target = int_target(e, message);
-  core::expect_comma(e);
+  comma(e);
   std::int32_t v = core::read_int_arg(e);
   target = op(target, v);
-  clamp_limited_variables(e);
+  clamp_limited(e);
 }
 
 }  // namespace zephel::values

@@ -1,5 +1,7 @@
 // Integer terms and expressions. An expression is read whole into a short
-// token list, put in postfix order and evaluated on a stack; nothing is kept.
+// token list, put in postfix order and evaluated on a stack. What an offset
+// holds is learned the second time it is read (expression_sites.h), so a
+// loop body's expressions are read as text twice and then evaluated.
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -10,6 +12,7 @@
 #include "core/nesting.h"
 #include "core/readers.h"
 #include "core/trace.h"
+#include "values/expression_sites.h"
 
 namespace zephel::core {
 
@@ -321,12 +324,17 @@ namespace {
 
 std::int32_t read_int_term(Engine& e) {
   blanks(e.script);
-  std::int32_t fast = 0;
-  if (short_term(e, fast)) return fast;
-  return read_full_term(e);
+  std::int32_t v = 0;
+  if (sites::use(e, sites::Form::Term, v)) return v;
+  std::int32_t start = e.script.cursor;
+  if (!short_term(e, v)) v = read_full_term(e);
+  sites::learn(e, sites::Form::Term, start, v);
+  return v;
 }
 
-std::int32_t read_int_arg(Engine& e) {
+namespace {
+
+std::int32_t read_int_arg_text(Engine& e) {
   ScriptState& s = e.script;
   // The usual argument is one term followed by a byte that cannot go on
   // with an expression: take it without the token machinery. (The first
@@ -338,6 +346,17 @@ std::int32_t read_int_arg(Engine& e) {
   blanks(s);
   if (!continues_expression(s)) return v;
   return read_full_expression(e, true, v);
+}
+
+}  // namespace
+
+std::int32_t read_int_arg(Engine& e) {
+  std::int32_t v = 0;
+  if (sites::use(e, sites::Form::Arg, v)) return v;
+  std::int32_t start = e.script.cursor;
+  v = read_int_arg_text(e);
+  sites::learn(e, sites::Form::Arg, start, v);
+  return v;
 }
 
 namespace {

@@ -223,6 +223,17 @@ TEST(Dispatch, UserCommandsJumpToTheirLabelAndUnderscoreSkipsThem) {
   EXPECT_EQ(u.run([](Engine& e) { e.flow.user_commands.insert("end"); }).status, 0);
 }
 
+// The run loop goes straight to a built-in it has met at an offset before;
+// a user command declared afterwards under that word must still win there.
+TEST(Dispatch, AUserCommandDeclaredLaterHidesABuiltInMetBefore) {
+  auto r = run_script(
+      "*define\ngosub *sub\ngosub *sub\ngosub *sub\ndefsub add\ngame\n*start\ngosub *sub\n"
+      "gosub *sub\nend\n*sub\nadd %300, 1\nreturn\n*add\ngetparam %10, %11\n_add %301, %11\nreturn\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(300), 3);  // global: the reset before *start keeps it
+  EXPECT_EQ(r.num(301), 2);
+}
+
 TEST(Dispatch, UserCommandWithAFullStackIsReported) {
   inproc::Game g;
   g.dir.script("*define\ngame\n*start\nmine\n*mine\nend\n");

@@ -1,0 +1,74 @@
+// What the readers learned at a script offset, kept so that a loop body is
+// parsed once. The script's bytes do not change while a game runs, except
+// where the engine itself writes into the buffer (a new load, the bracket
+// rewrite of a tag line, the execution area past the script's end); each
+// of those forgets what was learned (forget_sites), and offsets past the
+// script's end are never kept. Every entry is checked against the epoch and
+// its offset, so a forgotten or colliding entry is read afresh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace zephel::core {
+
+// ---- integer expressions and terms
+
+// One step of an expression in postfix order, evaluated on a small stack.
+enum class ExprOp : std::uint8_t {
+  Number,    // push value
+  Variable,  // push %value
+  Indirect,  // pop n, push %n (n checked)
+  Element,   // pop `subscripts` subscripts and the array number, push the element
+  Negate,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Mod,
+};
+
+struct ExprStep {
+  ExprOp op = ExprOp::Number;
+  std::uint8_t subscripts = 0;  // Element
+  std::int32_t value = 0;       // Number, Variable; Element: the declaration last found
+};
+
+constexpr int kMaxExprSteps = 16;
+
+// An expression (or a term) read at one offset: its steps, and where the
+// reader stopped. `size` 0 marks an offset seen once and not yet learned
+// (a line that runs once is not parsed twice).
+struct ExprSite {
+  std::uint32_t epoch = 0;
+  std::int32_t key = -1;   // offset * 2, + 1 for a term
+  std::int32_t end = 0;
+  std::uint8_t size = 0;
+  bool learnable = true;   // false: the form is one the steps cannot hold
+  ExprStep steps[kMaxExprSteps];
+};
+
+constexpr std::size_t kExprSiteSlots = 2048;  // direct-mapped by key
+
+// ---- label arguments written as `*name`
+
+struct LabelSite {
+  std::uint32_t epoch = 0;
+  std::int32_t offset = -1;  // where the argument starts (after blanks)
+  std::int32_t end = 0;      // where the label reader stopped
+  std::int32_t entry = 0;    // in the label table
+};
+
+constexpr std::size_t kLabelSiteSlots = 256;  // direct-mapped by offset
+
+struct SiteCache {
+  std::uint32_t epoch = 1;
+  std::unique_ptr<ExprSite[]> expr;     // made on first use
+  std::unique_ptr<LabelSite[]> labels;  // made on first use
+};
+
+// Drops everything learned about the script (the buffer's bytes changed).
+inline void forget_sites(SiteCache& c) { ++c.epoch; }
+
+}  // namespace zephel::core

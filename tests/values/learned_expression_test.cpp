@@ -1,0 +1,104 @@
+// Expressions read again and again from one offset (a loop body) are
+// evaluated from their learned form from the third pass on: the values must
+// follow the variables as the text would, and a report on a later pass must
+// read exactly as the report of the text reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace zephel {
+namespace {
+
+struct Case {
+  const char* expression;
+  std::int64_t value;  // with %9 = 5 (the last pass)
+};
+
+// %1 = 20, %20 = 7, alias hp = 10, ?1[r][c] = 10 r + c, %9 counts 1..5.
+const std::vector<Case> kCases = {
+    {"%9", 5},
+    {"%9*2+1", 11},
+    {"-%9", -5},
+    {"(%9+1)*(%9-1)", 24},
+    {"%9 mod 3", 2},
+    {"-%9 mod 3", -2},
+    {"100/%9/2", 10},
+    {"%[%9+15]", 7},
+    {"%%1+%9", 12},
+    {"?1[1][%9 mod 4]", 11},
+    {"?1[%9/4][?1[0][%9 mod 3]]", 12},
+    {"hp*%9", 50},
+    {"%hp+0", 0},
+    {"?hp[0][0]", 0},
+    {"[%9]*2", 10},
+    {"2147483647+%9", -2147483644},
+    {"%9 - -3", 8},
+    {"2+3 mod 2+%9", 8},
+};
+
+TEST(LearnedExpressions, FollowTheVariablesOnEveryPass) {
+  std::string script =
+      "*define\nnumalias hp, 10\ndim ?1[2][3]\ndim ?10[1][1]\ngame\n*start\nmov %1, 20\nmov %20, 7\n"
+      "for %2=0 to 2 : for %3=0 to 3 : mov ?1[%2][%3], %2*10+%3 : next : next\n"
+      "for %9=1 to 5\n";
+  for (std::size_t i = 0; i < kCases.size(); ++i)
+    script += "mov %" + std::to_string(100 + i) + ", " + kCases[i].expression + "\n";
+  script += "next\nend\n";
+  auto r = testkit::run_script(script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (std::size_t i = 0; i < kCases.size(); ++i)
+    EXPECT_EQ(r.num(static_cast<int>(100 + i)), kCases[i].value) << kCases[i].expression;
+}
+
+// Text substitution reads terms (`%` and `?` in a shown line): a learned
+// term follows its variables too.
+TEST(LearnedExpressions, TermsInTextFollowTheVariables) {
+  auto r = testkit::run_script(
+      "*define\ndim ?1[3]\ngame\n*start\nfor %1=0 to 3 : mov ?1[%1], %1*3 : mov %[%1+10], %1*2+20 : next\n"
+      "for %1=0 to 3\n値?1[%1]と%[%1+10]\nnext\nend\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.text.size(), 4u);
+  EXPECT_EQ(r.text[3], "値９と２６");
+}
+
+struct ReportCase {
+  const char* name;
+  const char* dims;      // the define block's declarations
+  const char* loop;      // a loop over %1 from %5 on, failing at %1 = 3
+};
+
+// Each loop fails when %1 reaches 3: once on its fourth pass (the form was
+// learned), once on its first. Both reports must be the same bytes.
+const ReportCase kReports[] = {
+    {"division by zero", "", "for %1=%5 to 9 : mov %2, 6 / (%1 - 3) : next"},
+    {"remainder by zero", "", "for %1=%5 to 9 : mov %2, 6 mod (3 - %1) : next"},
+    {"subscript past the end", "dim ?1[2]\n", "for %1=%5 to 9 : mov %2, ?1[%1] : next"},
+    {"negative subscript", "dim ?1[9]\n", "for %1=%5 to 9 : mov %2, ?1[2-%1] + 1 : next"},
+    {"variable number out of range", "", "for %1=%5 to 9 : mov %2, %[%1*2000] : next"},
+    {"undeclared array", "dim ?1[0]\ndim ?2[0]\ndim ?3[0]\n", "for %1=%5 to 9 : mov %2, ?[3-%1][0] : next"},
+    {"shown text", "", "for %1=%5 to 9\n%[%1*2000]\nnext"},
+};
+
+std::string report_script(const ReportCase& c, int first) {
+  // Four lines between the start value and the loop keep it out of the
+  // report's context, so only the pass differs between the two runs.
+  return std::string("*define\n") + c.dims + "game\n*start\nmov %5, " + std::to_string(first) +
+         "\n;\n;\n;\n;\n" + c.loop + "\nend\n";
+}
+
+TEST(LearnedExpressions, ALaterPassReportsAsTheTextReaderDoes) {
+  for (const ReportCase& c : kReports) {
+    auto learned = testkit::run_script(report_script(c, 0));
+    auto fresh = testkit::run_script(report_script(c, 3));
+    EXPECT_EQ(learned.status, 2) << c.name;
+    EXPECT_EQ(fresh.status, 2) << c.name;
+    EXPECT_FALSE(fresh.err.empty()) << c.name;
+    EXPECT_EQ(learned.err, fresh.err) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zephel
