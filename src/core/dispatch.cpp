@@ -144,7 +144,8 @@ bool run_known_command(Engine& e, int define_phase) {
   const CommandInfo* info = c.builtin;
   if (info->phase == Phase::Define && define_phase == 0) return false;
   s.cursor = c.end;
-  if (!e.persist.autosave_off && e.persist.save_point_armed) persistence::save_point_snapshot(e);
+  // As the run loop does: the snapshot is written when the command first waits or saves.
+  if (!e.persist.autosave_off && e.persist.save_point_armed) persistence::defer_save_point(e);
   info->handler(e);
   return true;
 }

@@ -37,7 +37,8 @@ void mark_read_here(Engine& e) {
 bool quiet_command_start(const Engine& e) {
   std::int32_t p = e.script.cursor;
   char l = ascii_lower(e.script.here());
-  return ((l >= 'a' && l <= 'z') || l == '_') && read_before(e, p) && quiet(e);
+  // Without a read-text bitmap (no kidokuskip) the marking does nothing.
+  return ((l >= 'a' && l <= 'z') || l == '_') && (e.persist.kidoku.empty() || read_before(e, p)) && quiet(e);
 }
 
 // A run of blanks and separators is one step per byte. When all is quiet
@@ -54,7 +55,7 @@ void take_separators(Engine& e) {
     char c = b[p];
     if (c != '\t' && c != '\n' && c != ' ' && c != ':' && c != '~') break;
     std::size_t byte = static_cast<std::size_t>(p) / 8;
-    if (byte < bytes && ((bits[byte] >> (p % 8)) & 1) != 0) continue;
+    if (bytes == 0 || (byte < bytes && ((bits[byte] >> (p % 8)) & 1) != 0)) continue;
     s.cursor = p;
     mark_read_here(e);
     bits = e.persist.kidoku.data();
@@ -146,7 +147,7 @@ void Step::top_checks() {
 // before changes nothing (its bit stays set, skip mode is left alone), so
 // that common case does not go through the marking call.
 inline void Step::mark_step_read() {
-  if (s().cursor >= 0 && read_before(e, s().cursor)) return;
+  if (e.persist.kidoku.empty() || (s().cursor >= 0 && read_before(e, s().cursor))) return;
   mark_read_here(e);
 }
 
