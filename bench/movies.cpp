@@ -45,7 +45,7 @@ const fs::path& work_dir() {
 }
 
 std::string make(int w, int h, int frames, const char* container, const char* codec, int tone) {
-  movietest::MovieSpec s;
+  movietest::MovieRecipe s;
   s.width = w;
   s.height = h;
   s.fps = 25;

@@ -157,16 +157,16 @@ std::string tune(const std::vector<std::pair<double, double>>& notes, double vol
 
 // Two seconds of a sky going from night to sunrise, with a tone.
 std::string ending_movie() {
-  zephel::movietest::MovieSpec spec;
-  spec.width = 320;
-  spec.height = 240;
-  spec.fps = 20;
-  spec.tone_hz = 330;
+  zephel::movietest::MovieRecipe recipe;
+  recipe.width = 320;
+  recipe.height = 240;
+  recipe.fps = 20;
+  recipe.tone_hz = 330;
   for (int i = 0; i < 40; ++i) {
     Rgb c = mix({10, 14, 48}, {250, 160, 90}, i / 39.0);
-    spec.colours.push_back(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
+    recipe.colours.push_back(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
   }
-  return zephel::movietest::make_movie(spec);
+  return zephel::movietest::make_movie(recipe);
 }
 
 bool save(const fs::path& dir, const std::string& name, const std::string& bytes) {

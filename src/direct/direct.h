@@ -36,10 +36,10 @@ struct DirectState {
   std::vector<void*> procedures;  // ZPDDLL registrations (ZprTextureProc), kept for the run
 };
 
-// ---- texture colour specifications ("*w,h[,r,g,b,a]")
+// ---- texture colour descriptions ("*w,h[,r,g,b,a]")
 
-// Parses a specification; on failure `error` holds the message (CP932).
-bool parse_colour_spec(std::string_view spec, int& w, int& h, std::uint32_t& argb, std::string& error);
+// Parses a description; on failure `error` holds the message (CP932).
+bool parse_colour_description(std::string_view description, int& w, int& h, std::uint32_t& argb, std::string& error);
 // A w x h texture of one colour; false when the size cannot be made.
 bool make_filled(Texture& t, int w, int h, std::uint32_t argb);
 

@@ -60,13 +60,13 @@ Texture& texture(lua_State* L, int n, bool loaded) {
   return t;
 }
 
-// A colour specification or a PNG file into slot t.
+// A colour description or a PNG file into slot t.
 void load_into(lua_State* L, Texture& t, const std::string& name) {
   if (!name.empty() && name[0] == '*') {
     int w = 0, h = 0;
     std::uint32_t argb = 0;
     std::string error;
-    if (!parse_colour_spec(name, w, h, argb, error)) raise(L, error);
+    if (!parse_colour_description(name, w, h, argb, error)) raise(L, error);
     make_filled(t, w, h, argb);
     return;
   }

@@ -1,4 +1,4 @@
-// Texture slots: colour specifications, PNG files, the screen, and the
+// Texture slots: colour descriptions, PNG files, the screen, and the
 // state's lifecycle.
 #include <charconv>
 
@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kMaxField = 32;
 constexpr char kExpected[] = "*幅,高さ,r,g,b,α";
 
-std::string spec_message(std::string_view lead, std::string_view spec) {
-  return std::string(lead) + kExpected + "です:\n> \"" + std::string(spec) + "\"";
+std::string description_message(std::string_view lead, std::string_view description) {
+  return std::string(lead) + kExpected + "です:\n> \"" + std::string(description) + "\"";
 }
 
 // The next comma-separated decimal field; false when it is missing, too
@@ -33,8 +33,8 @@ bool next_field(std::string_view& rest, bool last, long long& value) {
 
 }  // namespace
 
-bool parse_colour_spec(std::string_view spec, int& w, int& h, std::uint32_t& argb, std::string& error) {
-  std::string_view rest = spec.substr(1);  // after '*'
+bool parse_colour_description(std::string_view description, int& w, int& h, std::uint32_t& argb, std::string& error) {
+  std::string_view rest = description.substr(1);  // after '*'
   long long width = 0, height = 0;
   const bool colour = rest.find(',') != std::string_view::npos &&
                       rest.find(',', rest.find(',') + 1) != std::string_view::npos;
@@ -42,20 +42,20 @@ bool parse_colour_spec(std::string_view spec, int& w, int& h, std::uint32_t& arg
   if (!next_field(rest, false, width) || !next_field(rest, !colour, height) || width <= 0 || height <= 0 ||
       width > graphics::kMaxSurfaceSide || height > graphics::kMaxSurfaceSide ||
       static_cast<unsigned long long>(width * height) * 4 > graphics::kMaxSurfaceBytes) {
-    error = spec_message("ZPDCallのファイル名が間違っています。", spec);
+    error = description_message("ZPDCallのファイル名が間違っています。", description);
     return false;
   }
   long long c[4] = {0, 0, 0, 0};
   if (colour) {
     for (int i = 0; i < 4; ++i)
       if (!next_field(rest, i == 3, c[i])) {
-        error = spec_message(i < 2 ? "ファイル名の色指定が間違っています。" : "ZPDCallのファイル名の色指定が間違っています。",
-                             spec);
+        error = description_message(i < 2 ? "ファイル名の色指定が間違っています。" : "ZPDCallのファイル名の色指定が間違っています。",
+                             description);
         return false;
       }
     for (long long v : c)
       if (v < 0 || v > 255) {
-        error = "ファイル名の色指定が間違っています。色の範囲は0～255です。\n> \"" + std::string(spec) + "\"";
+        error = "ファイル名の色指定が間違っています。色の範囲は0～255です。\n> \"" + std::string(description) + "\"";
         return false;
       }
   }

@@ -174,12 +174,12 @@ int run_launcher(platform::Platform& p, core::Options& options) {
   if (l.file.empty()) l.status = "no state directory: set HOME or XDG_STATE_HOME";
   else l.games = read_played_games(l.file);
   l.canvas.create(kWidth, kHeight);
-  platform::WindowSpec spec;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  spec.scale = options.scale;
-  spec.title = "Zephel";
-  if (!p.open_window(spec)) {
+  platform::WindowSpec window_request;
+  window_request.width = kWidth;
+  window_request.height = kHeight;
+  window_request.scale = options.scale;
+  window_request.title = "Zephel";
+  if (!p.open_window(window_request)) {
     std::fprintf(stderr, "zephel: cannot open the window\n");
     return core::kExitBadOptions;
   }

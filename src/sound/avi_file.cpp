@@ -29,10 +29,10 @@ std::uint64_t avi_frame_size(int width, int height) {
   return ((static_cast<std::uint64_t>(width) * 24 + 31) & ~std::uint64_t{31}) / 8 * static_cast<std::uint64_t>(height);
 }
 
-std::string avi_headers(const AviSpec& spec, std::uint32_t length, std::uint64_t movi_bytes,
+std::string avi_headers(const AviFormat& format, std::uint32_t length, std::uint64_t movi_bytes,
                         std::uint64_t index_bytes) {
-  const std::uint64_t frame = avi_frame_size(spec.width, spec.height);
-  const auto w = static_cast<std::uint32_t>(spec.width), h = static_cast<std::uint32_t>(spec.height);
+  const std::uint64_t frame = avi_frame_size(format.width, format.height);
+  const auto w = static_cast<std::uint32_t>(format.width), h = static_cast<std::uint32_t>(format.height);
   std::string s;
   s.reserve(kAviHeaderBytes);
   tag(s, "RIFF");
@@ -43,8 +43,8 @@ std::string avi_headers(const AviSpec& spec, std::uint32_t length, std::uint64_t
   tag(s, "hdrl");
   tag(s, "avih");
   u32(s, 56);
-  u32(s, static_cast<std::uint32_t>(1000000 / spec.rate));  // microseconds per frame
-  u32(s, clamp32(frame * static_cast<std::uint64_t>(spec.rate)));  // max bytes per second
+  u32(s, static_cast<std::uint32_t>(1000000 / format.rate));  // microseconds per frame
+  u32(s, clamp32(frame * static_cast<std::uint64_t>(format.rate)));  // max bytes per second
   u32(s, 0);  // padding granularity
   u32(s, kHasIndex);
   u32(s, length);  // total frames
@@ -66,7 +66,7 @@ std::string avi_headers(const AviSpec& spec, std::uint32_t length, std::uint64_t
   u16(s, 0);  // language
   u32(s, 0);  // initial frames
   u32(s, 1);  // scale
-  u32(s, static_cast<std::uint32_t>(spec.rate));
+  u32(s, static_cast<std::uint32_t>(format.rate));
   u32(s, 0);  // start
   u32(s, length);
   u32(s, 0);            // suggested buffer size
@@ -95,21 +95,21 @@ std::string avi_headers(const AviSpec& spec, std::uint32_t length, std::uint64_t
   return s;
 }
 
-bool AviWriter::open(const std::string& path, const AviSpec& spec, std::uint64_t limit) {
+bool AviWriter::open(const std::string& path, const AviFormat& format, std::uint64_t limit) {
   file_.discard();
   index_.clear();
   entries_ = 0;
   next_ = 0;
   broken_ = false;
-  spec_ = spec;
-  spec_.frames = std::max(spec.frames, 0);
+  format_ = format;
+  format_.frames = std::max(format.frames, 0);
   limit_ = limit;
-  frame_size_ = avi_frame_size(spec.width, spec.height);
+  frame_size_ = avi_frame_size(format.width, format.height);
   // The frame rectangle holds 16-bit sizes; a rate of 0 has no frame time.
-  if (spec.rate <= 0 || frame_size_ == 0 || spec.width > 0xFFFF || spec.height > 0xFFFF) return false;
+  if (format.rate <= 0 || frame_size_ == 0 || format.width > 0xFFFF || format.height > 0xFFFF) return false;
   if (kAviHeaderBytes + kChunkHead > limit_) return false;
   if (!file_.open(path)) return false;
-  if (!file_.append(avi_headers(spec_, 0, 0, 0))) {
+  if (!file_.append(avi_headers(format_, 0, 0, 0))) {
     file_.discard();
     return false;
   }
@@ -168,8 +168,8 @@ bool AviWriter::append_index() {
 bool AviWriter::close() {
   if (!file_.is_open()) return false;
   const std::uint64_t movi_bytes = file_.size() - kAviHeaderBytes;
-  const auto length = static_cast<std::uint32_t>(std::max<std::int64_t>(next_, spec_.frames));
-  std::string head = avi_headers(spec_, length, movi_bytes, entries_ * kIndexEntry);
+  const auto length = static_cast<std::uint32_t>(std::max<std::int64_t>(next_, format_.frames));
+  std::string head = avi_headers(format_, length, movi_bytes, entries_ * kIndexEntry);
   // A write that failed half-way left chunks the index cannot describe.
   bool ok = !broken_ && append_index() && file_.write_at(0, head);
   index_.clear();

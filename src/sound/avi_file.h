@@ -17,7 +17,7 @@ namespace zephel::sound {
 // file could not be read back.
 constexpr std::uint64_t kAviSizeLimit = 0x7FFFFFFF;
 
-struct AviSpec {
+struct AviFormat {
   int width = 0, height = 0;  // the display surface's
   int rate = 0;               // frames per second
   int frames = 0;             // frames the script announced
@@ -29,7 +29,7 @@ std::uint64_t avi_frame_size(int width, int height);
 // The header bytes (RIFF, hdrl, the movi list's head) for a file whose
 // movi data holds `movi_bytes` after its list type and whose stream has
 // `length` frames.
-std::string avi_headers(const AviSpec& spec, std::uint32_t length, std::uint64_t movi_bytes,
+std::string avi_headers(const AviFormat& format, std::uint32_t length, std::uint64_t movi_bytes,
                         std::uint64_t index_bytes);
 constexpr std::size_t kAviHeaderBytes = 242;
 
@@ -37,7 +37,7 @@ class AviWriter {
  public:
   // Creates the temporary file beside `path`; false when the stream cannot
   // be made (no file, a size or rate that cannot be recorded).
-  bool open(const std::string& path, const AviSpec& spec, std::uint64_t limit = kAviSizeLimit);
+  bool open(const std::string& path, const AviFormat& format, std::uint64_t limit = kAviSizeLimit);
   bool is_open() const { return file_.is_open(); }
   // Writes `pixels` (one frame, as the display surface holds it) as key
   // frame n. Positions skipped since the last frame are empty frames (the
@@ -58,7 +58,7 @@ class AviWriter {
   };
   bool append_index();
   platform::PendingFile file_;
-  AviSpec spec_;
+  AviFormat format_;
   std::uint64_t frame_size_ = 0, limit_ = kAviSizeLimit;
   std::int64_t next_ = 0;  // the next frame position
   std::vector<Entry> index_;

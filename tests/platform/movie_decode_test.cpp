@@ -70,7 +70,7 @@ TEST(MovieDecode, EveryCodecInBothModes) {
                           {"webm", "libvpx", "libvorbis"}, {"ogg", "libtheora", "libvorbis"},
                           {"asf", "wmv2", "mp2"}};
   for (const Codec& c : codecs) {
-    movietest::MovieSpec s;
+    movietest::MovieRecipe s;
     s.colours = {kColours[0], kColours[1], kColours[2], kColours[3]};
     s.container = c.container;
     s.video_codec = c.video;
@@ -122,7 +122,7 @@ TEST(MovieDecode, EveryCodecInBothModes) {
 }
 
 TEST(MovieDecode, DamagedInputIsRefusedOrEnds) {
-  movietest::MovieSpec s;
+  movietest::MovieRecipe s;
   s.colours = {kColours[0], kColours[1], kColours[2], kColours[3]};
   std::string good = movietest::make_movie(s);
   ASSERT_FALSE(good.empty());

@@ -21,7 +21,7 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kW
 // Four frames of 100 ms: red, green, blue, white; a 440 Hz tone.
 const std::string& movie_bytes() {
   static const std::string bytes = [] {
-    movietest::MovieSpec s;
+    movietest::MovieRecipe s;
     s.colours = {kRed, kGreen, kBlue, kWhite};
     s.tone_hz = 440;
     return movietest::make_movie(s);

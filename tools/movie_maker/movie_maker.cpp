@@ -38,7 +38,7 @@ bool drain(AVFormatContext* fmt, Encoder& enc, AVFrame* frame) {
   return ok;
 }
 
-bool open_video(AVFormatContext* fmt, const MovieSpec& s, Encoder& enc) {
+bool open_video(AVFormatContext* fmt, const MovieRecipe& s, Encoder& enc) {
   const AVCodec* c = avcodec_find_encoder_by_name(s.video_codec.c_str());
   if (!c) return false;
   enc.stream = avformat_new_stream(fmt, nullptr);
@@ -58,7 +58,7 @@ bool open_video(AVFormatContext* fmt, const MovieSpec& s, Encoder& enc) {
   return avcodec_parameters_from_context(enc.stream->codecpar, enc.ctx) >= 0;
 }
 
-bool open_audio(AVFormatContext* fmt, const MovieSpec& s, Encoder& enc) {
+bool open_audio(AVFormatContext* fmt, const MovieRecipe& s, Encoder& enc) {
   const AVCodec* c = avcodec_find_encoder_by_name(s.audio_codec.c_str());
   if (!c) return false;
   enc.stream = avformat_new_stream(fmt, nullptr);
@@ -75,7 +75,7 @@ bool open_audio(AVFormatContext* fmt, const MovieSpec& s, Encoder& enc) {
   return avcodec_parameters_from_context(enc.stream->codecpar, enc.ctx) >= 0;
 }
 
-bool write_video(AVFormatContext* fmt, const MovieSpec& s, Encoder& enc) {
+bool write_video(AVFormatContext* fmt, const MovieRecipe& s, Encoder& enc) {
   AVFrame* f = av_frame_alloc();
   f->format = AV_PIX_FMT_YUV420P;
   f->width = s.width;
@@ -111,7 +111,7 @@ bool write_video(AVFormatContext* fmt, const MovieSpec& s, Encoder& enc) {
   return ok;
 }
 
-bool write_audio(AVFormatContext* fmt, const MovieSpec& s, Encoder& enc) {
+bool write_audio(AVFormatContext* fmt, const MovieRecipe& s, Encoder& enc) {
   const std::int64_t total = static_cast<std::int64_t>(s.colours.size()) * 44100 / s.fps;
   const int chunk = enc.ctx->frame_size > 0 ? enc.ctx->frame_size : 1024;
   AVFrame* f = av_frame_alloc();
@@ -153,7 +153,7 @@ std::string read_and_remove(const std::string& path) {
 
 }  // namespace
 
-std::string make_movie(const MovieSpec& s) {
+std::string make_movie(const MovieRecipe& s) {
   char tmpl[] = "/tmp/zephel-movie-XXXXXX";
   int fd = mkstemp(tmpl);
   if (fd < 0) return {};

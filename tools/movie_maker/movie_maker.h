@@ -8,7 +8,7 @@
 
 namespace zephel::movietest {
 
-struct MovieSpec {
+struct MovieRecipe {
   int width = 64, height = 48, fps = 10;
   std::vector<std::uint32_t> colours;  // one a frame, 0xRRGGBB
   // Frames of a gradient that moves (as much work for a decoder as a real
@@ -21,7 +21,7 @@ struct MovieSpec {
 };
 
 // The file's bytes; empty when an encoder or the muxer is missing.
-std::string make_movie(const MovieSpec& spec);
+std::string make_movie(const MovieRecipe& recipe);
 
 // A decoded frame of a video file: rows top-down, R,G,B.
 struct DecodedFrame {
