@@ -97,18 +97,23 @@ int sp_clear(Engine& e, lua_State* L) {
   return 0;
 }
 
-// ZPSpVisible(n, shown)
-int sp_visible(Engine& e, lua_State* L) {
-  constexpr const char* kUsage = "ZPSpVisibleの引数が間違っています。ZPSpVisible(num,isvisible)";
-  need_number(L, 1, kUsage);
-  need_boolean(L, 2, kUsage);
-  Sprite& s = plain_at(e, L, "ZPSpVisible");
+// ZPSpVisible(n, shown) and ZPSp2Visible(n, shown): the same for both tables
+template <typename SpriteT, SpriteT& (*At)(Engine&, lua_State*, const char*)>
+int set_visible(Engine& e, lua_State* L, const char* function, const char* usage) {
+  need_number(L, 1, usage);
+  need_boolean(L, 2, usage);
+  SpriteT& s = At(e, L, function);
   bool shown = lua_toboolean(L, 2) != 0;
   clear(L);
   mark_if_shown(e, s);
   s.visible = shown ? 1 : 0;
   mark_if_shown(e, s);
   return 0;
+}
+
+int sp_visible(Engine& e, lua_State* L) {
+  return set_visible<Sprite, plain_at>(e, L, "ZPSpVisible",
+                                       "ZPSpVisibleの引数が間違っています。ZPSpVisible(num,isvisible)");
 }
 
 // ZPSpCell(n, cell)
@@ -205,18 +210,9 @@ int sp2_clear(Engine& e, lua_State* L) {
   return 0;
 }
 
-// ZPSp2Visible(n, shown)
 int sp2_visible(Engine& e, lua_State* L) {
-  constexpr const char* kUsage = "ZPSp2Visibleの引数が間違っています。ZPSp2Visible(num,isvisible)";
-  need_number(L, 1, kUsage);
-  need_boolean(L, 2, kUsage);
-  RotatedSprite& s = rotated_at(e, L, "ZPSp2Visible");
-  bool shown = lua_toboolean(L, 2) != 0;
-  clear(L);
-  mark_if_shown(e, s);
-  s.visible = shown ? 1 : 0;
-  mark_if_shown(e, s);
-  return 0;
+  return set_visible<RotatedSprite, rotated_at>(e, L, "ZPSp2Visible",
+                                                "ZPSp2Visibleの引数が間違っています。ZPSp2Visible(num,isvisible)");
 }
 
 // ZPSp2GetInfo(n) -> cell width, height
