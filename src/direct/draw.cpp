@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "direct/direct.h"
+#include "direct/row_kernels.h"
 
 namespace zephel::direct {
 
@@ -33,7 +34,7 @@ bool clip_copy(const DibSurface& target, const Texture& t, int& dx, int& dy, int
 }
 
 // trunc(d / 255) for |d| <= 255 * 255, without a division or a branch (the
-// row loops run it three times a pixel).
+// pixel loops run it three times a pixel).
 inline int div255(int d) {
   const int m = d >> 31;
   const int ad = (d ^ m) - m;
@@ -73,51 +74,16 @@ void fill(DibSurface& target, int lx, int ly, int rx, int ry, int red, int green
 
 void blt(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy) {
   if (!clip_copy(target, t, dx, dy, w, h, sx, sy)) return;
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* s = t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx;
-    std::uint8_t* p = target.row(dy + y) + 3 * dx;
-    // Four bytes a pixel, each store's fourth byte overwritten by the next
-    // pixel: one unaligned store instead of three; the last pixel by bytes.
-    for (int x = 0; x < w - 1; ++x, p += 3) std::memcpy(p, &s[x], 4);
-    const std::uint32_t v = s[w - 1];
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-  }
-}
-
-namespace {
-
-// One row of ZPDSp, specialised so that the pixel loop holds no test of
-// the mode: the hot path of direct drawing.
-template <bool Add, bool Full>
-void sp_row(std::uint8_t* __restrict p, const std::uint32_t* __restrict s, int w, int alpha) {
-  for (int x = 0; x < w; ++x, p += 3) {
-    const std::uint32_t v = s[x];
-    const int a = Full ? static_cast<int>(v >> 24) : div255(static_cast<int>(v >> 24) * alpha);
-    const int c[3] = {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF)};
-    for (int k = 0; k < 3; ++k) {
-      const int d = p[k];
-      p[k] = static_cast<std::uint8_t>(Add ? std::min(255, d + div255(c[k] * a)) : d + div255((c[k] - d) * a));
-    }
-  }
-}
-
-template <bool Add, bool Full>
-void sp_rows(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy, int alpha) {
   for (int y = 0; y < h; ++y)
-    sp_row<Add, Full>(target.row(dy + y) + 3 * dx, t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx,
-                      w, alpha);
+    rows::copy(target.row(dy + y) + 3 * dx, t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx, w);
 }
-
-}  // namespace
 
 void sp(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy, int alpha, bool add) {
   alpha = std::clamp(alpha, 0, 255);
   if (alpha == 0 || !clip_copy(target, t, dx, dy, w, h, sx, sy)) return;
-  const bool full = alpha == 255;
-  if (add) (full ? sp_rows<true, true> : sp_rows<true, false>)(target, t, dx, dy, w, h, sx, sy, alpha);
-  else (full ? sp_rows<false, true> : sp_rows<false, false>)(target, t, dx, dy, w, h, sx, sy, alpha);
+  for (int y = 0; y < h; ++y)
+    rows::blend(target.row(dy + y) + 3 * dx, t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx, w,
+                alpha, add);
 }
 
 void sp2(DibSurface& target, const Texture& t, int dcx, int dcy, int sx, int sy, int w, int h, double xs, double ys,

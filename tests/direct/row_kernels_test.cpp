@@ -1,0 +1,202 @@
+// ZPDBlt and ZPDSp against the plain per-pixel rule, at every instruction
+// set the CPU has: all source, target and alpha values, and rectangles of
+// every width, edge alignment and clipping. The whole target is compared,
+// so a vector store past the rectangle shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "direct/direct.h"
+#include "direct/row_kernels.h"
+
+namespace zephel::direct {
+namespace {
+
+using graphics::DibSurface;
+
+constexpr int kCopy = -1;  // the reference's alpha for ZPDBlt
+
+// The rule written plainly: each pixel of the area that lies on both the
+// target and the texture, with C++ division (truncating toward zero).
+void reference(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy, int alpha,
+               bool add) {
+  if (alpha != kCopy) alpha = std::clamp(alpha, 0, 255);
+  auto range = [](long long d, long long s, long long len, long long dmax, long long smax, long long& lo,
+                  long long& hi) {
+    lo = std::max({0LL, -d, -s});
+    hi = std::min({len, dmax - d, smax - s});
+  };
+  long long ilo, ihi, jlo, jhi;
+  range(dx, sx, w, target.width, t.width, ilo, ihi);
+  range(dy, sy, h, target.height, t.height, jlo, jhi);
+  for (long long j = jlo; j < jhi; ++j)
+    for (long long i = ilo; i < ihi; ++i) {
+      const std::uint32_t v = t.pixels[static_cast<std::size_t>((sy + j) * t.width + sx + i)];
+      std::uint8_t* p = target.row(static_cast<int>(dy + j)) + 3 * (dx + i);
+      const int a = alpha == kCopy ? 0 : static_cast<int>(v >> 24) * alpha / 255;
+      for (int k = 0; k < 3; ++k) {
+        const int c = static_cast<int>((v >> (8 * k)) & 0xFF), d = p[k];
+        const int out = alpha == kCopy ? c : add ? std::min(255, d + c * a / 255) : d + (c - d) * a / 255;
+        p[k] = static_cast<std::uint8_t>(out);
+      }
+    }
+}
+
+void draw(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy, int alpha, bool add) {
+  if (alpha == kCopy) blt(target, t, dx, dy, w, h, sx, sy);
+  else sp(target, t, dx, dy, w, h, sx, sy, alpha, add);
+}
+
+Texture random_texture(int w, int h, std::mt19937& rng) {
+  Texture t;
+  make_filled(t, w, h, 0);
+  for (std::uint32_t& p : t.pixels) p = rng();
+  return t;
+}
+
+DibSurface random_surface(int w, int h, std::mt19937& rng) {
+  DibSurface s;
+  s.create(w, h);
+  for (std::uint8_t& b : s.bits) b = static_cast<std::uint8_t>(rng());
+  return s;
+}
+
+// Each level the CPU has, from the plain one up; the cap is lifted after.
+struct Levels {
+  std::vector<rows::Level> have;
+  Levels() {
+    for (rows::Level l : {rows::Level::kScalar, rows::Level::kSsse3, rows::Level::kAvx2}) {
+      rows::cap_level(l);
+      if (rows::level() == l) have.push_back(l);
+    }
+    rows::cap_level(rows::Level::kAvx2);
+  }
+};
+
+struct ModeCase {
+  const char* name;
+  int alpha;
+  bool add;
+};
+const ModeCase kModes[] = {
+    {"blt", kCopy, false}, {"sp full", 255, false}, {"spadd full", 255, true},
+    {"sp 77", 77, false},  {"spadd 200", 200, true},
+};
+
+// Every source byte against every target byte at every source alpha: the
+// texture has alpha y and colour bytes from x; the target is one value.
+TEST(DirectRows, EveryValueAtFullAlpha) {
+  Texture t;
+  make_filled(t, 256, 256, 0);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      t.pixels[static_cast<std::size_t>(y) * 256 + x] =
+          static_cast<std::uint32_t>(y) << 24 | static_cast<std::uint32_t>(x ^ 0x5A) << 16 |
+          static_cast<std::uint32_t>(255 - x) << 8 | static_cast<std::uint32_t>(x);
+  for (rows::Level l : Levels().have) {
+    rows::cap_level(l);
+    for (bool add : {false, true})
+      for (int value = 0; value < 256; ++value) {
+        DibSurface fast, plain;
+        fast.create(256, 256);
+        std::fill(fast.bits.begin(), fast.bits.end(), static_cast<std::uint8_t>(value));
+        plain = fast;
+        sp(fast, t, 0, 0, 256, 256, 0, 0, 255, add);
+        reference(plain, t, 0, 0, 256, 256, 0, 0, 255, add);
+        ASSERT_EQ(fast.bits, plain.bits) << "level " << static_cast<int>(l) << " add " << add << " target " << value;
+      }
+  }
+  rows::cap_level(rows::Level::kAvx2);
+}
+
+// Every alpha argument with every source alpha, on random colours.
+TEST(DirectRows, EveryAlphaArgument) {
+  std::mt19937 rng(7);
+  Texture t = random_texture(256, 256, rng);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      std::uint32_t& p = t.pixels[static_cast<std::size_t>(y) * 256 + x];
+      p = (p & 0xFFFFFF) | static_cast<std::uint32_t>(y) << 24;
+    }
+  const DibSurface start = random_surface(256, 256, rng);
+  for (rows::Level l : Levels().have) {
+    rows::cap_level(l);
+    for (bool add : {false, true})
+      for (int alpha = 1; alpha < 255; ++alpha) {
+        DibSurface fast = start, plain = start;
+        sp(fast, t, 0, 0, 256, 256, 0, 0, alpha, add);
+        reference(plain, t, 0, 0, 256, 256, 0, 0, alpha, add);
+        ASSERT_EQ(fast.bits, plain.bits) << "level " << static_cast<int>(l) << " add " << add << " alpha " << alpha;
+      }
+  }
+  rows::cap_level(rows::Level::kAvx2);
+}
+
+struct RectCase {
+  const char* name;
+  int dx, dy, w, h, sx, sy;
+};
+
+// Target 50 x 40 (its rows padded to 152 bytes), texture 37 x 23.
+const RectCase kRects[] = {
+    {"inside", 3, 4, 30, 10, 2, 1},
+    {"whole texture", 0, 0, 37, 23, 0, 0},
+    {"target's right edge", 20, 5, 37, 9, 0, 0},
+    {"texture's right edge", 0, 0, 40, 9, 5, 0},
+    {"negative dx", -7, 2, 30, 9, 0, 0},
+    {"negative sx", 4, 2, 30, 9, -5, 0},
+    {"negative dy and sy", 1, -3, 20, 30, 0, -2},
+    {"both negative", -3, -4, 30, 30, -6, -1},
+    {"bottom edges", 2, 30, 20, 30, 1, 10},
+    {"dx at the width", 50, 0, 10, 10, 0, 0},
+    {"sy at the height", 0, 0, 10, 10, 0, 23},
+    {"zero width", 0, 0, 0, 10, 0, 0},
+    {"negative height", 0, 0, 10, -1, 0, 0},
+    {"cut to nothing", -40, 0, 30, 10, 0, 0},
+    {"huge area", -5, -5, 2147483647, 2147483647, 0, 0},
+    {"huge negative corner", -2147483647, 0, 10, 10, 0, 0},
+    {"one pixel", 49, 39, 1, 1, 36, 22},
+};
+
+TEST(DirectRows, ClippingCases) {
+  std::mt19937 rng(11);
+  const Texture t = random_texture(37, 23, rng);
+  const DibSurface start = random_surface(50, 40, rng);
+  for (rows::Level l : Levels().have) {
+    rows::cap_level(l);
+    for (const ModeCase& m : kModes)
+      for (const RectCase& c : kRects) {
+        DibSurface fast = start, plain = start;
+        draw(fast, t, c.dx, c.dy, c.w, c.h, c.sx, c.sy, m.alpha, m.add);
+        reference(plain, t, c.dx, c.dy, c.w, c.h, c.sx, c.sy, m.alpha, m.add);
+        ASSERT_EQ(fast.bits, plain.bits) << static_cast<int>(l) << " " << m.name << ": " << c.name;
+      }
+  }
+  rows::cap_level(rows::Level::kAvx2);
+}
+
+// Every width up to past two vector steps, at every start pixel, so each
+// split into vector steps and a tail is met at either edge.
+TEST(DirectRows, EveryWidthAndAlignment) {
+  std::mt19937 rng(13);
+  const Texture t = random_texture(48, 3, rng);
+  const DibSurface start = random_surface(53, 3, rng);
+  for (rows::Level l : Levels().have) {
+    rows::cap_level(l);
+    for (const ModeCase& m : kModes)
+      for (int w = 1; w <= 40; ++w)
+        for (int dx = 0; dx + w <= 53; dx += 1 + (dx > 8) * 6) {
+          DibSurface fast = start, plain = start;
+          const int sx = (dx * 5) % (48 - w + 1);
+          draw(fast, t, dx, 1, w, 1, sx, 1, m.alpha, m.add);
+          reference(plain, t, dx, 1, w, 1, sx, 1, m.alpha, m.add);
+          ASSERT_EQ(fast.bits, plain.bits) << static_cast<int>(l) << " " << m.name << " w " << w << " dx " << dx;
+        }
+  }
+  rows::cap_level(rows::Level::kAvx2);
+}
+
+}  // namespace
+}  // namespace zephel::direct
