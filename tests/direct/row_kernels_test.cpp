@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "direct/direct.h"
@@ -42,6 +43,16 @@ void reference(DibSurface& target, const Texture& t, int dx, int dy, int w, int 
         p[k] = static_cast<std::uint8_t>(out);
       }
     }
+}
+
+// "" when the surfaces match, else where they first differ.
+std::string difference(const DibSurface& fast, const DibSurface& plain) {
+  for (std::size_t i = 0; i < fast.bits.size(); ++i)
+    if (fast.bits[i] != plain.bits[i])
+      return "row " + std::to_string(fast.height - 1 - static_cast<int>(i) / fast.stride) + " byte " +
+             std::to_string(i % static_cast<std::size_t>(fast.stride)) + ": " + std::to_string(fast.bits[i]) +
+             " for " + std::to_string(plain.bits[i]);
+  return "";
 }
 
 void draw(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy, int alpha, bool add) {
@@ -105,7 +116,7 @@ TEST(DirectRows, EveryValueAtFullAlpha) {
         plain = fast;
         sp(fast, t, 0, 0, 256, 256, 0, 0, 255, add);
         reference(plain, t, 0, 0, 256, 256, 0, 0, 255, add);
-        ASSERT_EQ(fast.bits, plain.bits) << "level " << static_cast<int>(l) << " add " << add << " target " << value;
+        ASSERT_EQ(difference(fast, plain), "") << "level " << static_cast<int>(l) << " add " << add << " target " << value;
       }
   }
   rows::cap_level(rows::Level::kAvx2);
@@ -128,7 +139,7 @@ TEST(DirectRows, EveryAlphaArgument) {
         DibSurface fast = start, plain = start;
         sp(fast, t, 0, 0, 256, 256, 0, 0, alpha, add);
         reference(plain, t, 0, 0, 256, 256, 0, 0, alpha, add);
-        ASSERT_EQ(fast.bits, plain.bits) << "level " << static_cast<int>(l) << " add " << add << " alpha " << alpha;
+        ASSERT_EQ(difference(fast, plain), "") << "level " << static_cast<int>(l) << " add " << add << " alpha " << alpha;
       }
   }
   rows::cap_level(rows::Level::kAvx2);
@@ -171,7 +182,7 @@ TEST(DirectRows, ClippingCases) {
         DibSurface fast = start, plain = start;
         draw(fast, t, c.dx, c.dy, c.w, c.h, c.sx, c.sy, m.alpha, m.add);
         reference(plain, t, c.dx, c.dy, c.w, c.h, c.sx, c.sy, m.alpha, m.add);
-        ASSERT_EQ(fast.bits, plain.bits) << static_cast<int>(l) << " " << m.name << ": " << c.name;
+        ASSERT_EQ(difference(fast, plain), "") << static_cast<int>(l) << " " << m.name << ": " << c.name;
       }
   }
   rows::cap_level(rows::Level::kAvx2);
@@ -192,7 +203,7 @@ TEST(DirectRows, EveryWidthAndAlignment) {
           const int sx = (dx * 5) % (48 - w + 1);
           draw(fast, t, dx, 1, w, 1, sx, 1, m.alpha, m.add);
           reference(plain, t, dx, 1, w, 1, sx, 1, m.alpha, m.add);
-          ASSERT_EQ(fast.bits, plain.bits) << static_cast<int>(l) << " " << m.name << " w " << w << " dx " << dx;
+          ASSERT_EQ(difference(fast, plain), "") << static_cast<int>(l) << " " << m.name << " w " << w << " dx " << dx;
         }
   }
   rows::cap_level(rows::Level::kAvx2);
