@@ -131,12 +131,13 @@ template <bool Add, bool Full>
 
 // Sixteen pixels a step: 48 target bytes in three loads, widened to four
 // registers of four pixels, blended and packed back into three stores.
+inline __m128i load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+
 template <bool Add, bool Full>
 [[gnu::target("ssse3")]] int blend_ssse3(std::uint8_t* p, const std::uint32_t* s, int w, int alpha) {
   const __m128i widen = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
   const __m128i pack = _mm_setr_epi8(ZEPHEL_PACK_MASK);
   const __m128i alpha32 = _mm_set1_epi32(alpha);
-  auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
   int i = 0;
   for (; i + 16 <= w; i += 16) {
     std::uint8_t* d = p + 3 * i;
@@ -154,13 +155,73 @@ template <bool Add, bool Full>
   return i;
 }
 
+[[gnu::target("avx2")]] inline __m256i load8(const std::uint32_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// blend4 on eight pixels: the same steps in both 128-bit halves.
+[[gnu::target("avx2")]] inline __m256i div255_lanes(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
+}
+
+template <bool Add, bool Full>
+[[gnu::target("avx2")]] inline __m256i blend8(__m256i t, __m256i s, __m256i alpha32) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i a;
+  if constexpr (Full) {
+    a = _mm256_shuffle_epi8(s, _mm256_setr_epi8(3, 3, 3, -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1, 3, 3, 3,
+                                                -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1));
+  } else {
+    const __m256i q = div255_lanes(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), alpha32));
+    a = _mm256_shuffle_epi8(q, _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1, 0, 0, 0, -1,
+                                                4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
+  }
+  const __m256i alo = _mm256_unpacklo_epi8(a, zero), ahi = _mm256_unpackhi_epi8(a, zero);
+  if constexpr (Add) {
+    const __m256i lo = div255_lanes(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), alo));
+    const __m256i hi = div255_lanes(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), ahi));
+    return _mm256_adds_epu8(t, _mm256_packus_epi16(lo, hi));
+  } else {
+    const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(s, t), s);
+    const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(s, t), _mm256_subs_epu8(t, s));
+    const __m256i lo = div255_lanes(_mm256_mullo_epi16(_mm256_unpacklo_epi8(diff, zero), alo));
+    const __m256i hi = div255_lanes(_mm256_mullo_epi16(_mm256_unpackhi_epi8(diff, zero), ahi));
+    const __m256i q = _mm256_packus_epi16(lo, hi);
+    return _mm256_add_epi8(t, _mm256_sub_epi8(_mm256_xor_si256(q, below), below));
+  }
+}
+
+// blend_ssse3's step with the blending done eight pixels at a time.
+template <bool Add, bool Full>
+[[gnu::target("avx2")]] int blend_avx2(std::uint8_t* p, const std::uint32_t* s, int w, int alpha) {
+  const __m128i widen = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i pack = _mm256_setr_epi8(ZEPHEL_PACK_MASK, ZEPHEL_PACK_MASK);
+  const __m256i alpha32 = _mm256_set1_epi32(alpha);
+  int i = 0;
+  for (; i + 16 <= w; i += 16) {
+    std::uint8_t* d = p + 3 * i;
+    const __m128i d0 = load(d), d1 = load(d + 16), d2 = load(d + 32);
+    const __m128i t0 = _mm_shuffle_epi8(d0, widen), t1 = _mm_shuffle_epi8(_mm_alignr_epi8(d1, d0, 12), widen);
+    const __m128i t2 = _mm_shuffle_epi8(_mm_alignr_epi8(d2, d1, 8), widen), t3 = _mm_shuffle_epi8(_mm_srli_si128(d2, 4), widen);
+    const __m256i r01 = _mm256_shuffle_epi8(blend8<Add, Full>(_mm256_set_m128i(t1, t0), load8(s + i), alpha32), pack);
+    const __m256i r23 = _mm256_shuffle_epi8(blend8<Add, Full>(_mm256_set_m128i(t3, t2), load8(s + i + 8), alpha32), pack);
+    const __m128i q0 = _mm256_castsi256_si128(r01), q1 = _mm256_extracti128_si256(r01, 1);
+    const __m128i q2 = _mm256_castsi256_si128(r23), q3 = _mm256_extracti128_si256(r23, 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(q0, _mm_slli_si128(q1, 12)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_or_si128(_mm_srli_si128(q1, 4), _mm_slli_si128(q2, 8)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
+  }
+  return i;
+}
+
 #endif  // ZEPHEL_DIRECT_X86
 
 template <bool Add, bool Full>
 void blend_mode(std::uint8_t* p, const std::uint32_t* s, int w, int alpha) {
   int i = 0;
 #if ZEPHEL_DIRECT_X86
-  if (cpu_has(Level::kSsse3)) i = blend_ssse3<Add, Full>(p, s, w, alpha);
+  if (cpu_has(Level::kAvx2)) i = blend_avx2<Add, Full>(p, s, w, alpha);
+  else if (cpu_has(Level::kSsse3)) i = blend_ssse3<Add, Full>(p, s, w, alpha);
 #endif
   blend_scalar<Add, Full>(p + 3 * i, s + i, w - i, alpha);
 }
