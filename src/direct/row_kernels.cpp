@@ -81,12 +81,32 @@ bool cpu_has(Level l) {
   return i;
 }
 
+[[gnu::target("avx2")]] inline __m256i load8(const std::uint32_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
 // Eight pixels a step: packed in each half, then the halves' 12 bytes
 // joined; 24 wanted bytes of a 32-byte store.
 [[gnu::target("avx2")]] int copy_avx2(std::uint8_t* p, const std::uint32_t* s, int w) {
   const __m256i pack = _mm256_setr_epi8(ZEPHEL_PACK_MASK, ZEPHEL_PACK_MASK);
   const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
   int i = 0;
+  // Thirty-two pixels in three whole stores: the packed halves' dwords
+  // (0, 1, 2 and 4, 5, 6 of each register) moved into place and merged.
+  const __m256i r0_0 = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0), r1_0 = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1);
+  const __m256i r1_1 = _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 0), r2_1 = _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 2, 4);
+  const __m256i r2_2 = _mm256_setr_epi32(5, 6, 0, 0, 0, 0, 0, 0), r3_2 = _mm256_setr_epi32(0, 0, 0, 1, 2, 4, 5, 6);
+  for (; i + 32 <= w; i += 32) {
+    const __m256i r0 = _mm256_shuffle_epi8(load8(s + i), pack), r1 = _mm256_shuffle_epi8(load8(s + i + 8), pack);
+    const __m256i r2 = _mm256_shuffle_epi8(load8(s + i + 16), pack), r3 = _mm256_shuffle_epi8(load8(s + i + 24), pack);
+    __m256i* d = reinterpret_cast<__m256i*>(p + 3 * i);
+    _mm256_storeu_si256(d, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r0, r0_0),
+                                              _mm256_permutevar8x32_epi32(r1, r1_0), 0xC0));
+    _mm256_storeu_si256(d + 1, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r1, r1_1),
+                                                  _mm256_permutevar8x32_epi32(r2, r2_1), 0xF0));
+    _mm256_storeu_si256(d + 2, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r2, r2_2),
+                                                  _mm256_permutevar8x32_epi32(r3, r3_2), 0xFC));
+  }
   for (; i + 11 <= w; i += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 3 * i),
@@ -153,10 +173,6 @@ template <bool Add, bool Full>
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(_mm_srli_si128(q2, 8), _mm_slli_si128(q3, 4)));
   }
   return i;
-}
-
-[[gnu::target("avx2")]] inline __m256i load8(const std::uint32_t* at) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
 // blend4 on eight pixels: the same steps in both 128-bit halves.
