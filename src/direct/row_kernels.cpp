@@ -118,33 +118,29 @@ bool cpu_has(Level l) {
 // ---- blend
 
 // floor(x / 255) per 16-bit lane, for x <= 255 * 255.
-[[gnu::target("ssse3")]] inline __m128i div255_lanes(__m128i x) {
+inline __m128i div255_lanes(__m128i x) {
   return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_set1_epi16(257));
 }
 
-// Four pixels: t is the widened target, s the texture pixels.
+// Four pixels: t is the widened target, s the texture pixels. The bytes
+// are worked on in 16-bit lanes, the even bytes masked and the odd ones
+// shifted down, so that nothing but the widening and packing needs the
+// shuffle unit.
 template <bool Add, bool Full>
 [[gnu::target("ssse3")]] inline __m128i blend4(__m128i t, __m128i s, __m128i alpha32) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i a;  // each pixel's a in its three colour bytes, 0 in the fourth
-  if constexpr (Full) {
-    a = _mm_shuffle_epi8(s, _mm_setr_epi8(3, 3, 3, -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1));
-  } else {
-    const __m128i q = div255_lanes(_mm_mullo_epi16(_mm_srli_epi32(s, 24), alpha32));
-    a = _mm_shuffle_epi8(q, _mm_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
-  }
-  const __m128i alo = _mm_unpacklo_epi8(a, zero), ahi = _mm_unpackhi_epi8(a, zero);
+  const __m128i even = _mm_set1_epi16(0x00FF);
+  __m128i a = _mm_srli_epi32(s, 24);  // each pixel's a in both 16-bit lanes
+  if constexpr (!Full) a = div255_lanes(_mm_mullo_epi16(a, alpha32));
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+  const __m128i x = Add ? s : _mm_or_si128(_mm_subs_epu8(s, t), _mm_subs_epu8(t, s));
+  const __m128i lo = div255_lanes(_mm_mullo_epi16(_mm_and_si128(x, even), a));
+  const __m128i hi = div255_lanes(_mm_mullo_epi16(_mm_srli_epi16(x, 8), a));
+  const __m128i q = _mm_or_si128(lo, _mm_slli_epi16(hi, 8));  // floor(x * a / 255) per byte
   if constexpr (Add) {
-    const __m128i lo = div255_lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), alo));
-    const __m128i hi = div255_lanes(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), ahi));
-    return _mm_adds_epu8(t, _mm_packus_epi16(lo, hi));
+    return _mm_adds_epu8(t, q);
   } else {
-    const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(s, t), s);  // source <= target: step down
-    const __m128i diff = _mm_or_si128(_mm_subs_epu8(s, t), _mm_subs_epu8(t, s));
-    const __m128i lo = div255_lanes(_mm_mullo_epi16(_mm_unpacklo_epi8(diff, zero), alo));
-    const __m128i hi = div255_lanes(_mm_mullo_epi16(_mm_unpackhi_epi8(diff, zero), ahi));
-    const __m128i q = _mm_packus_epi16(lo, hi);
     // t + q or t - q: (q ^ below) - below is -q where below is all ones.
+    const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(s, t), s);  // source <= target: step down
     return _mm_add_epi8(t, _mm_sub_epi8(_mm_xor_si128(q, below), below));
   }
 }
@@ -182,27 +178,18 @@ template <bool Add, bool Full>
 
 template <bool Add, bool Full>
 [[gnu::target("avx2")]] inline __m256i blend8(__m256i t, __m256i s, __m256i alpha32) {
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i a;
-  if constexpr (Full) {
-    a = _mm256_shuffle_epi8(s, _mm256_setr_epi8(3, 3, 3, -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1, 3, 3, 3,
-                                                -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1));
-  } else {
-    const __m256i q = div255_lanes(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), alpha32));
-    a = _mm256_shuffle_epi8(q, _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1, 0, 0, 0, -1,
-                                                4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1));
-  }
-  const __m256i alo = _mm256_unpacklo_epi8(a, zero), ahi = _mm256_unpackhi_epi8(a, zero);
+  const __m256i even = _mm256_set1_epi16(0x00FF);
+  __m256i a = _mm256_srli_epi32(s, 24);
+  if constexpr (!Full) a = div255_lanes(_mm256_mullo_epi16(a, alpha32));
+  a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+  const __m256i x = Add ? s : _mm256_or_si256(_mm256_subs_epu8(s, t), _mm256_subs_epu8(t, s));
+  const __m256i lo = div255_lanes(_mm256_mullo_epi16(_mm256_and_si256(x, even), a));
+  const __m256i hi = div255_lanes(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a));
+  const __m256i q = _mm256_or_si256(lo, _mm256_slli_epi16(hi, 8));
   if constexpr (Add) {
-    const __m256i lo = div255_lanes(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), alo));
-    const __m256i hi = div255_lanes(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), ahi));
-    return _mm256_adds_epu8(t, _mm256_packus_epi16(lo, hi));
+    return _mm256_adds_epu8(t, q);
   } else {
     const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(s, t), s);
-    const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(s, t), _mm256_subs_epu8(t, s));
-    const __m256i lo = div255_lanes(_mm256_mullo_epi16(_mm256_unpacklo_epi8(diff, zero), alo));
-    const __m256i hi = div255_lanes(_mm256_mullo_epi16(_mm256_unpackhi_epi8(diff, zero), ahi));
-    const __m256i q = _mm256_packus_epi16(lo, hi);
     return _mm256_add_epi8(t, _mm256_sub_epi8(_mm256_xor_si256(q, below), below));
   }
 }
