@@ -96,25 +96,44 @@ void sp2(DibSurface& target, const Texture& t, int dcx, int dcy, int sx, int sy,
   const double bw = std::fabs(w * xs * c) + std::fabs(h * ys * s), bh = std::fabs(w * xs * s) + std::fabs(h * ys * c);
   const double side_d = std::sqrt(bw * bw + bh * bh) + 2;
   // A square larger than any screen could show is cut to the screen below.
-  const long long side = static_cast<long long>(std::min(side_d, 1e6));
+  const long long side = static_cast<long long>(side_d < 1e6 ? side_d : 1e6);  // NaN too
   const long long x0 = std::max<long long>(dcx - side / 2, 0), y0 = std::max<long long>(dcy - side / 2, 0);
   const long long x1 = std::min<long long>(dcx - side / 2 + side, target.width);
   const long long y1 = std::min<long long>(dcy - side / 2 + side, target.height);
   // Inverse mapping in 16.16: a screen offset (ox, oy) from the centre
   // comes from u = (ox c - oy s) / xs + w / 2, v = (ox s + oy c) / ys + h / 2.
   const double k = 65536.0;
-  const auto du_dx = static_cast<long long>(c / xs * k), dv_dx = static_cast<long long>(s / ys * k);
+  // A step of 2^24 source pixels a pixel is past any texture already; held
+  // there (and the row starts likewise), no sum below can overflow.
+  auto fixed = [](double v, double most) { return static_cast<long long>(std::clamp(v, -most, most)); };
+  const long long du_dx = fixed(c / xs * k, 0x1p40), dv_dx = fixed(s / ys * k, 0x1p40);
   const long long uw = static_cast<long long>(w) << 16, vh = static_cast<long long>(h) << 16;
+  // The pixels of a row that map into the area and the texture are one
+  // run (u and v move linearly, each bound cuts off one end), so the ends
+  // are found by testing pixels and the run between is gathered and
+  // blended as a whole row.
+  auto inside = [&](long long u, long long v) {
+    if (u < 0 || v < 0 || u >= uw || v >= vh) return false;
+    const long long tx = sx + (u >> 16), ty = sy + (v >> 16);
+    return tx >= 0 && ty >= 0 && tx < t.width && ty < t.height;
+  };
+  constexpr int kChunk = 256;
+  std::uint32_t gathered[kChunk];
   for (long long py = y0; py < y1; ++py) {
     const double oy = static_cast<double>(py - dcy), ox0 = static_cast<double>(x0 - dcx);
-    long long u = static_cast<long long>(((ox0 * c - oy * s) / xs + w / 2.0) * k);
-    long long v = static_cast<long long>(((ox0 * s + oy * c) / ys + h / 2.0) * k);
-    std::uint8_t* row = target.row(static_cast<int>(py));
-    for (long long px = x0; px < x1; ++px, u += du_dx, v += dv_dx) {
-      if (u < 0 || v < 0 || u >= uw || v >= vh) continue;
-      const long long tx = sx + (u >> 16), ty = sy + (v >> 16);
-      if (tx < 0 || ty < 0 || tx >= t.width || ty >= t.height) continue;
-      blend_pixel(row + 3 * px, t.pixels[static_cast<std::size_t>(ty) * t.width + tx], alpha, add);
+    const long long u0 = fixed(((ox0 * c - oy * s) / xs + w / 2.0) * k, 0x1p61);
+    const long long v0 = fixed(((ox0 * s + oy * c) / ys + h / 2.0) * k, 0x1p61);
+    long long first = 0, end = x1 - x0;
+    while (first < end && !inside(u0 + first * du_dx, v0 + first * dv_dx)) ++first;
+    while (end > first && !inside(u0 + (end - 1) * du_dx, v0 + (end - 1) * dv_dx)) --end;
+    std::uint8_t* row = target.row(static_cast<int>(py)) + 3 * x0;
+    long long u = u0 + first * du_dx, v = v0 + first * dv_dx;
+    for (long long i = first; i < end;) {
+      const int n = static_cast<int>(std::min<long long>(kChunk, end - i));
+      for (int j = 0; j < n; ++j, u += du_dx, v += dv_dx)
+        gathered[j] = t.pixels[static_cast<std::size_t>(sy + (v >> 16)) * t.width + static_cast<std::size_t>(sx + (u >> 16))];
+      rows::blend(row + 3 * i, gathered, n, alpha, add);
+      i += n;
     }
   }
 }

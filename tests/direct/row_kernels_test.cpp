@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,6 +208,83 @@ TEST(DirectRows, EveryWidthAndAlignment) {
         }
   }
   rows::cap_level(rows::Level::kAvx2);
+}
+
+// ZPDSp2 written plainly: every pixel of the scanned square tested and
+// blended on its own.
+void reference_sp2(DibSurface& target, const Texture& t, int dcx, int dcy, int sx, int sy, int w, int h, double xs,
+                   double ys, double rot, int alpha, bool add) {
+  const double th = rot * M_PI / 180.0, c = std::cos(th), s = std::sin(th);
+  const double bw = std::fabs(w * xs * c) + std::fabs(h * ys * s), bh = std::fabs(w * xs * s) + std::fabs(h * ys * c);
+  const long long side = static_cast<long long>(std::sqrt(bw * bw + bh * bh) + 2);
+  const double k = 65536.0;
+  const auto du = static_cast<long long>(c / xs * k), dv = static_cast<long long>(s / ys * k);
+  for (long long py = std::max<long long>(dcy - side / 2, 0); py < std::min<long long>(dcy - side / 2 + side, target.height); ++py) {
+    const long long x0 = std::max<long long>(dcx - side / 2, 0);
+    const double oy = static_cast<double>(py - dcy), ox0 = static_cast<double>(x0 - dcx);
+    long long u = static_cast<long long>(((ox0 * c - oy * s) / xs + w / 2.0) * k);
+    long long v = static_cast<long long>(((ox0 * s + oy * c) / ys + h / 2.0) * k);
+    for (long long px = x0; px < std::min<long long>(dcx - side / 2 + side, target.width); ++px, u += du, v += dv) {
+      if (u < 0 || v < 0 || u >= static_cast<long long>(w) << 16 || v >= static_cast<long long>(h) << 16) continue;
+      const long long tx = sx + (u >> 16), ty = sy + (v >> 16);
+      if (tx < 0 || ty < 0 || tx >= t.width || ty >= t.height) continue;
+      const std::uint32_t pixel = t.pixels[static_cast<std::size_t>(ty * t.width + tx)];
+      const int a = static_cast<int>(pixel >> 24) * alpha / 255;
+      std::uint8_t* p = target.row(static_cast<int>(py)) + 3 * px;
+      for (int ch = 0; ch < 3; ++ch) {
+        const int cv = static_cast<int>((pixel >> (8 * ch)) & 0xFF), d = p[ch];
+        p[ch] = static_cast<std::uint8_t>(add ? std::min(255, d + cv * a / 255) : d + (cv - d) * a / 255);
+      }
+    }
+  }
+}
+
+struct TurnCase {
+  const char* name;
+  int dcx, dcy, sx, sy, w, h;
+  double xs, ys, rot;
+  int alpha;
+  bool add;
+};
+
+// Target 90 x 70, texture 37 x 23.
+const TurnCase kTurns[] = {
+    {"unturned", 45, 35, 0, 0, 37, 23, 1, 1, 0, 255, false},
+    {"turned 30, scaled", 45, 35, 0, 0, 37, 23, 1.7, 1.3, 30, 255, false},
+    {"turned -115, mirrored", 40, 30, 2, 3, 30, 18, -1.2, 0.8, -115, 160, true},
+    {"shrunk, part area", 20, 20, 5, 4, 20, 12, 0.4, 0.6, 200, 99, false},
+    {"area past the texture", 45, 35, -4, -3, 50, 40, 1.5, 1.5, 10, 255, true},
+    {"off the left and top", 2, 3, 0, 0, 37, 23, 2.5, 2.5, 45, 255, false},
+    {"off the right and bottom", 85, 66, 0, 0, 37, 23, 2, 3, 300, 255, false},
+    {"quarter turn", 45, 35, 0, 0, 37, 23, 1, 1, 90, 255, false},
+};
+
+TEST(DirectRows, TurnedAgainstThePlainScan) {
+  std::mt19937 rng(17);
+  const Texture t = random_texture(37, 23, rng);
+  const DibSurface start = random_surface(90, 70, rng);
+  for (rows::Level l : Levels().have) {
+    rows::cap_level(l);
+    for (const TurnCase& c : kTurns) {
+      DibSurface fast = start, plain = start;
+      sp2(fast, t, c.dcx, c.dcy, c.sx, c.sy, c.w, c.h, c.xs, c.ys, c.rot, c.alpha, c.add);
+      reference_sp2(plain, t, c.dcx, c.dcy, c.sx, c.sy, c.w, c.h, c.xs, c.ys, c.rot, c.alpha, c.add);
+      ASSERT_EQ(difference(fast, plain), "") << static_cast<int>(l) << " " << c.name;
+      ASSERT_NE(difference(plain, start), "") << c.name << " draws nothing";
+    }
+  }
+  rows::cap_level(rows::Level::kAvx2);
+}
+
+// Fault: a scale near nothing made steps past 2^63 in 16.16; now held
+// far past any texture, so the sums stay in range and the run ends.
+TEST(DirectRows, TurnedByExtremeScales) {
+  std::mt19937 rng(19);
+  const Texture t = random_texture(37, 23, rng);
+  DibSurface target = random_surface(90, 70, rng);
+  for (double scale : {1e-30, -1e-300, 1e300})
+    sp2(target, t, 45, 35, 0, 0, 2147483647, 2147483647, scale, scale, 33, 255, false);
+  SUCCEED();
 }
 
 }  // namespace
