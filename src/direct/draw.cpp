@@ -28,8 +28,13 @@ bool clip_copy(const DibSurface& target, const Texture& t, int& dx, int& dy, int
   };
   cut(dx, sx, w);
   cut(dy, sy, h);
-  w = std::min({w, target.width - dx, t.width - sx});
-  h = std::min({h, target.height - dy, t.height - sy});
+  // A corner far to the left or top is still negative here: its distance
+  // to the right edge may pass the int range.
+  auto to_edge = [](int len, int d, int d_end, int s, int s_end) {
+    return static_cast<int>(std::min<long long>({len, static_cast<long long>(d_end) - d, static_cast<long long>(s_end) - s}));
+  };
+  w = to_edge(w, dx, target.width, sx, t.width);
+  h = to_edge(h, dy, target.height, sy, t.height);
   return w > 0 && h > 0;
 }
 
