@@ -87,10 +87,28 @@ bool cpu_has(Level l) {
 
 // Eight pixels a step: packed in each half, then the halves' 12 bytes
 // joined; 24 wanted bytes of a 32-byte store.
+[[gnu::target("avx2")]] int copy8_avx2(std::uint8_t* p, const std::uint32_t* s, int w, int i) {
+  const __m256i pack = _mm256_setr_epi8(ZEPHEL_PACK_MASK, ZEPHEL_PACK_MASK);
+  const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+  for (; i + 11 <= w; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 3 * i),
+                        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(load8(s + i), pack), join));
+  return i;
+}
+
 [[gnu::target("avx2")]] int copy_avx2(std::uint8_t* p, const std::uint32_t* s, int w) {
   const __m256i pack = _mm256_setr_epi8(ZEPHEL_PACK_MASK, ZEPHEL_PACK_MASK);
   const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
   int i = 0;
+  // The pixels before the first 32-byte boundary of the row by eight-pixel
+  // steps (what they write past it the whole stores write again), so that
+  // no whole store splits a cache line. 11 is 1 / 3 modulo 32.
+  const int head = static_cast<int>(((0 - reinterpret_cast<std::uintptr_t>(p)) & 31) * 11 & 31);
+  if (w < head + 32) return copy8_avx2(p, s, w, 0);
+  for (; i < head; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 3 * i),
+                        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(load8(s + i), pack), join));
+  i = head;
   // Thirty-two pixels in three whole stores: the packed halves' dwords
   // (0, 1, 2 and 4, 5, 6 of each register) moved into place and merged.
   const __m256i r0_0 = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0), r1_0 = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1);
@@ -100,19 +118,14 @@ bool cpu_has(Level l) {
     const __m256i r0 = _mm256_shuffle_epi8(load8(s + i), pack), r1 = _mm256_shuffle_epi8(load8(s + i + 8), pack);
     const __m256i r2 = _mm256_shuffle_epi8(load8(s + i + 16), pack), r3 = _mm256_shuffle_epi8(load8(s + i + 24), pack);
     __m256i* d = reinterpret_cast<__m256i*>(p + 3 * i);
-    _mm256_storeu_si256(d, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r0, r0_0),
+    _mm256_store_si256(d, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r0, r0_0),
                                               _mm256_permutevar8x32_epi32(r1, r1_0), 0xC0));
-    _mm256_storeu_si256(d + 1, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r1, r1_1),
+    _mm256_store_si256(d + 1, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r1, r1_1),
                                                   _mm256_permutevar8x32_epi32(r2, r2_1), 0xF0));
-    _mm256_storeu_si256(d + 2, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r2, r2_2),
+    _mm256_store_si256(d + 2, _mm256_blend_epi32(_mm256_permutevar8x32_epi32(r2, r2_2),
                                                   _mm256_permutevar8x32_epi32(r3, r3_2), 0xFC));
   }
-  for (; i + 11 <= w; i += 8) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 3 * i),
-                        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, pack), join));
-  }
-  return i;
+  return copy8_avx2(p, s, w, i);
 }
 
 // ---- blend

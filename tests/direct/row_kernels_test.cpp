@@ -189,19 +189,23 @@ TEST(DirectRows, ClippingCases) {
   rows::cap_level(rows::Level::kAvx2);
 }
 
-// Every width up to past two vector steps, at every start pixel, so each
-// split into vector steps and a tail is met at either edge.
+// Every width up to past two vector steps, and some of several whole
+// steps, at every start pixel of a 32-byte span and beyond, so each split
+// into a head, vector steps and a tail is met at either edge.
 TEST(DirectRows, EveryWidthAndAlignment) {
   std::mt19937 rng(13);
-  const Texture t = random_texture(48, 3, rng);
-  const DibSurface start = random_surface(53, 3, rng);
+  const Texture t = random_texture(140, 3, rng);
+  const DibSurface start = random_surface(150, 3, rng);
+  std::vector<int> widths;
+  for (int w = 1; w <= 40; ++w) widths.push_back(w);
+  for (int w : {63, 64, 65, 75, 96, 100, 118}) widths.push_back(w);
   for (rows::Level l : Levels().have) {
     rows::cap_level(l);
     for (const ModeCase& m : kModes)
-      for (int w = 1; w <= 40; ++w)
-        for (int dx = 0; dx + w <= 53; dx += 1 + (dx > 8) * 6) {
+      for (int w : widths)
+        for (int dx = 0; dx + w <= 150; dx += 1 + (dx > 32) * 6) {
           DibSurface fast = start, plain = start;
-          const int sx = (dx * 5) % (48 - w + 1);
+          const int sx = (dx * 5) % (140 - w + 1);
           draw(fast, t, dx, 1, w, 1, sx, 1, m.alpha, m.add);
           reference(plain, t, dx, 1, w, 1, sx, 1, m.alpha, m.add);
           ASSERT_EQ(difference(fast, plain), "") << static_cast<int>(l) << " " << m.name << " w " << w << " dx " << dx;
