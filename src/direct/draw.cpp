@@ -91,6 +91,29 @@ void sp(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int 
                 alpha, add);
 }
 
+namespace {
+
+long long floor_div(long long a, long long b) {  // b > 0
+  return a / b - (a % b < 0);
+}
+
+// Narrows [first, end) to the k with lo <= a + k d < hi.
+void run_within(long long a, long long d, long long lo, long long hi, long long& first, long long& end) {
+  if (d == 0) {
+    if (a < lo || a >= hi) end = first;
+    return;
+  }
+  // lo <= a + k d <= hi - 1, divided by d (the bounds swap when it is negative).
+  long long from, to;
+  if (d > 0) from = -floor_div(a - lo, d), to = floor_div(hi - 1 - a, d);
+  else from = -floor_div(hi - 1 - a, -d), to = floor_div(a - lo, -d);
+  first = std::max(first, from);
+  end = std::min(end, to + 1);
+  if (end < first) end = first;
+}
+
+}  // namespace
+
 void sp2(DibSurface& target, const Texture& t, int dcx, int dcy, int sx, int sy, int w, int h, double xs, double ys,
          double rot, int alpha, bool add) {
   alpha = std::clamp(alpha, 0, 255);
@@ -114,14 +137,10 @@ void sp2(DibSurface& target, const Texture& t, int dcx, int dcy, int sx, int sy,
   const long long du_dx = fixed(c / xs * k, 0x1p40), dv_dx = fixed(s / ys * k, 0x1p40);
   const long long uw = static_cast<long long>(w) << 16, vh = static_cast<long long>(h) << 16;
   // The pixels of a row that map into the area and the texture are one
-  // run (u and v move linearly, each bound cuts off one end), so the ends
-  // are found by testing pixels and the run between is gathered and
-  // blended as a whole row.
-  auto inside = [&](long long u, long long v) {
-    if (u < 0 || v < 0 || u >= uw || v >= vh) return false;
-    const long long tx = sx + (u >> 16), ty = sy + (v >> 16);
-    return tx >= 0 && ty >= 0 && tx < t.width && ty < t.height;
-  };
+  // run: u and v move linearly, and each bound cuts off one end, found by
+  // division; the run is gathered and blended as a whole row.
+  const long long ulo = std::max(0LL, -65536LL * sx), uhi = std::min(uw, 65536LL * (t.width - static_cast<long long>(sx)));
+  const long long vlo = std::max(0LL, -65536LL * sy), vhi = std::min(vh, 65536LL * (t.height - static_cast<long long>(sy)));
   constexpr int kChunk = 256;
   std::uint32_t gathered[kChunk];
   for (long long py = y0; py < y1; ++py) {
@@ -129,8 +148,8 @@ void sp2(DibSurface& target, const Texture& t, int dcx, int dcy, int sx, int sy,
     const long long u0 = fixed(((ox0 * c - oy * s) / xs + w / 2.0) * k, 0x1p61);
     const long long v0 = fixed(((ox0 * s + oy * c) / ys + h / 2.0) * k, 0x1p61);
     long long first = 0, end = x1 - x0;
-    while (first < end && !inside(u0 + first * du_dx, v0 + first * dv_dx)) ++first;
-    while (end > first && !inside(u0 + (end - 1) * du_dx, v0 + (end - 1) * dv_dx)) --end;
+    run_within(u0, du_dx, ulo, uhi, first, end);
+    run_within(v0, dv_dx, vlo, vhi, first, end);
     std::uint8_t* row = target.row(static_cast<int>(py)) + 3 * x0;
     long long u = u0 + first * du_dx, v = v0 + first * dv_dx;
     for (long long i = first; i < end;) {

@@ -261,6 +261,13 @@ const TurnCase kTurns[] = {
     {"off the left and top", 2, 3, 0, 0, 37, 23, 2.5, 2.5, 45, 255, false},
     {"off the right and bottom", 85, 66, 0, 0, 37, 23, 2, 3, 300, 255, false},
     {"quarter turn", 45, 35, 0, 0, 37, 23, 1, 1, 90, 255, false},
+    // Even sides and scales of powers of two put u and v exactly on the
+    // area's and the texture's edges.
+    {"on the edges", 45, 35, 0, 0, 36, 22, 1, 1, 0, 255, false},
+    {"on the edges, doubled", 45, 35, 2, 2, 36, 22, 2, 2, 0, 255, false},
+    {"on the edges, halved, past the texture", 45, 35, -4, -6, 44, 30, 0.5, 0.5, 0, 255, true},
+    {"on the edges, mirrored", 45, 35, 1, 1, 36, 22, -1, -2, 0, 255, false},
+    {"on the edges, half turn", 45, 35, 0, 0, 36, 22, 1, 1, 180, 255, false},
 };
 
 TEST(DirectRows, TurnedAgainstThePlainScan) {
