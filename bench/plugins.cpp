@@ -1,4 +1,4 @@
-// Direct drawing and the plug-in interface: ZPDSp (alpha) and ZPDBlt of a
+// Direct drawing and the plug-in interface: ZPDSp (alpha), ZPDSp2 and ZPDBlt of a
 // 256 x 256 texture against a memcpy of the target bytes they write, and
 // the cost of one call of an exported function from a plug-in.
 #include <benchmark/benchmark.h>
@@ -53,6 +53,19 @@ void BM_ZpdBlt256(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kSide * kSide * 3);
 }
 BENCHMARK(BM_ZpdBlt256);
+
+// ZPDSp2 turned by 30 degrees and scaled by 1.25: some 102,000 pixels
+// drawn of about 300,000 scanned on the screen.
+void BM_ZpdSp2Turned256(benchmark::State& state) {
+  direct::Texture t = alpha_texture();
+  graphics::DibSurface s = screen();
+  for (auto _ : state) {
+    direct::sp2(s, t, 320, 240, 0, 0, kSide, kSide, 1.25, 1.25, 30, 255, false);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+BENCHMARK(BM_ZpdSp2Turned256);
 
 // The floor: the same target rows written by memcpy.
 void BM_MemcpyTargetRows256(benchmark::State& state) {

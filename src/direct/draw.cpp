@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "direct/direct.h"
+#include "direct/row_kernels.h"
 
 namespace zephel::direct {
 
@@ -27,13 +28,18 @@ bool clip_copy(const DibSurface& target, const Texture& t, int& dx, int& dy, int
   };
   cut(dx, sx, w);
   cut(dy, sy, h);
-  w = std::min({w, target.width - dx, t.width - sx});
-  h = std::min({h, target.height - dy, t.height - sy});
+  // A corner far to the left or top is still negative here: its distance
+  // to the right edge may pass the int range.
+  auto to_edge = [](int len, int d, int d_end, int s, int s_end) {
+    return static_cast<int>(std::min<long long>({len, static_cast<long long>(d_end) - d, static_cast<long long>(s_end) - s}));
+  };
+  w = to_edge(w, dx, target.width, sx, t.width);
+  h = to_edge(h, dy, target.height, sy, t.height);
   return w > 0 && h > 0;
 }
 
 // trunc(d / 255) for |d| <= 255 * 255, without a division or a branch (the
-// row loops run it three times a pixel).
+// pixel loops run it three times a pixel).
 inline int div255(int d) {
   const int m = d >> 31;
   const int ad = (d ^ m) - m;
@@ -73,52 +79,40 @@ void fill(DibSurface& target, int lx, int ly, int rx, int ry, int red, int green
 
 void blt(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy) {
   if (!clip_copy(target, t, dx, dy, w, h, sx, sy)) return;
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* s = t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx;
-    std::uint8_t* p = target.row(dy + y) + 3 * dx;
-    // Four bytes a pixel, each store's fourth byte overwritten by the next
-    // pixel: one unaligned store instead of three; the last pixel by bytes.
-    for (int x = 0; x < w - 1; ++x, p += 3) std::memcpy(p, &s[x], 4);
-    const std::uint32_t v = s[w - 1];
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-  }
-}
-
-namespace {
-
-// One row of ZPDSp, specialised so that the pixel loop holds no test of
-// the mode: the hot path of direct drawing.
-template <bool Add, bool Full>
-void sp_row(std::uint8_t* __restrict p, const std::uint32_t* __restrict s, int w, int alpha) {
-  for (int x = 0; x < w; ++x, p += 3) {
-    const std::uint32_t v = s[x];
-    const int a = Full ? static_cast<int>(v >> 24) : div255(static_cast<int>(v >> 24) * alpha);
-    const int c[3] = {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF)};
-    for (int k = 0; k < 3; ++k) {
-      const int d = p[k];
-      p[k] = static_cast<std::uint8_t>(Add ? std::min(255, d + div255(c[k] * a)) : d + div255((c[k] - d) * a));
-    }
-  }
-}
-
-template <bool Add, bool Full>
-void sp_rows(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy, int alpha) {
   for (int y = 0; y < h; ++y)
-    sp_row<Add, Full>(target.row(dy + y) + 3 * dx, t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx,
-                      w, alpha);
+    rows::copy(target.row(dy + y) + 3 * dx, t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx, w);
 }
-
-}  // namespace
 
 void sp(DibSurface& target, const Texture& t, int dx, int dy, int w, int h, int sx, int sy, int alpha, bool add) {
   alpha = std::clamp(alpha, 0, 255);
   if (alpha == 0 || !clip_copy(target, t, dx, dy, w, h, sx, sy)) return;
-  const bool full = alpha == 255;
-  if (add) (full ? sp_rows<true, true> : sp_rows<true, false>)(target, t, dx, dy, w, h, sx, sy, alpha);
-  else (full ? sp_rows<false, true> : sp_rows<false, false>)(target, t, dx, dy, w, h, sx, sy, alpha);
+  for (int y = 0; y < h; ++y)
+    rows::blend(target.row(dy + y) + 3 * dx, t.pixels.data() + static_cast<std::size_t>(sy + y) * t.width + sx, w,
+                alpha, add);
 }
+
+namespace {
+
+long long floor_div(long long a, long long b) {  // b > 0
+  return a / b - (a % b < 0);
+}
+
+// Narrows [first, end) to the k with lo <= a + k d < hi.
+void run_within(long long a, long long d, long long lo, long long hi, long long& first, long long& end) {
+  if (d == 0) {
+    if (a < lo || a >= hi) end = first;
+    return;
+  }
+  // lo <= a + k d <= hi - 1, divided by d (the bounds swap when it is negative).
+  long long from, to;
+  if (d > 0) from = -floor_div(a - lo, d), to = floor_div(hi - 1 - a, d);
+  else from = -floor_div(hi - 1 - a, -d), to = floor_div(a - lo, -d);
+  first = std::max(first, from);
+  end = std::min(end, to + 1);
+  if (end < first) end = first;
+}
+
+}  // namespace
 
 void sp2(DibSurface& target, const Texture& t, int dcx, int dcy, int sx, int sy, int w, int h, double xs, double ys,
          double rot, int alpha, bool add) {
@@ -130,25 +124,40 @@ void sp2(DibSurface& target, const Texture& t, int dcx, int dcy, int sx, int sy,
   const double bw = std::fabs(w * xs * c) + std::fabs(h * ys * s), bh = std::fabs(w * xs * s) + std::fabs(h * ys * c);
   const double side_d = std::sqrt(bw * bw + bh * bh) + 2;
   // A square larger than any screen could show is cut to the screen below.
-  const long long side = static_cast<long long>(std::min(side_d, 1e6));
+  const long long side = static_cast<long long>(side_d < 1e6 ? side_d : 1e6);  // NaN too
   const long long x0 = std::max<long long>(dcx - side / 2, 0), y0 = std::max<long long>(dcy - side / 2, 0);
   const long long x1 = std::min<long long>(dcx - side / 2 + side, target.width);
   const long long y1 = std::min<long long>(dcy - side / 2 + side, target.height);
   // Inverse mapping in 16.16: a screen offset (ox, oy) from the centre
   // comes from u = (ox c - oy s) / xs + w / 2, v = (ox s + oy c) / ys + h / 2.
   const double k = 65536.0;
-  const auto du_dx = static_cast<long long>(c / xs * k), dv_dx = static_cast<long long>(s / ys * k);
+  // A step of 2^24 source pixels a pixel is past any texture already; held
+  // there (and the row starts likewise), no sum below can overflow.
+  auto fixed = [](double v, double most) { return static_cast<long long>(std::clamp(v, -most, most)); };
+  const long long du_dx = fixed(c / xs * k, 0x1p40), dv_dx = fixed(s / ys * k, 0x1p40);
   const long long uw = static_cast<long long>(w) << 16, vh = static_cast<long long>(h) << 16;
+  // The pixels of a row that map into the area and the texture are one
+  // run: u and v move linearly, and each bound cuts off one end, found by
+  // division; the run is gathered and blended as a whole row.
+  const long long ulo = std::max(0LL, -65536LL * sx), uhi = std::min(uw, 65536LL * (t.width - static_cast<long long>(sx)));
+  const long long vlo = std::max(0LL, -65536LL * sy), vhi = std::min(vh, 65536LL * (t.height - static_cast<long long>(sy)));
+  constexpr int kChunk = 256;
+  std::uint32_t gathered[kChunk];
   for (long long py = y0; py < y1; ++py) {
     const double oy = static_cast<double>(py - dcy), ox0 = static_cast<double>(x0 - dcx);
-    long long u = static_cast<long long>(((ox0 * c - oy * s) / xs + w / 2.0) * k);
-    long long v = static_cast<long long>(((ox0 * s + oy * c) / ys + h / 2.0) * k);
-    std::uint8_t* row = target.row(static_cast<int>(py));
-    for (long long px = x0; px < x1; ++px, u += du_dx, v += dv_dx) {
-      if (u < 0 || v < 0 || u >= uw || v >= vh) continue;
-      const long long tx = sx + (u >> 16), ty = sy + (v >> 16);
-      if (tx < 0 || ty < 0 || tx >= t.width || ty >= t.height) continue;
-      blend_pixel(row + 3 * px, t.pixels[static_cast<std::size_t>(ty) * t.width + tx], alpha, add);
+    const long long u0 = fixed(((ox0 * c - oy * s) / xs + w / 2.0) * k, 0x1p61);
+    const long long v0 = fixed(((ox0 * s + oy * c) / ys + h / 2.0) * k, 0x1p61);
+    long long first = 0, end = x1 - x0;
+    run_within(u0, du_dx, ulo, uhi, first, end);
+    run_within(v0, dv_dx, vlo, vhi, first, end);
+    std::uint8_t* row = target.row(static_cast<int>(py)) + 3 * x0;
+    long long u = u0 + first * du_dx, v = v0 + first * dv_dx;
+    for (long long i = first; i < end;) {
+      const int n = static_cast<int>(std::min<long long>(kChunk, end - i));
+      for (int j = 0; j < n; ++j, u += du_dx, v += dv_dx)
+        gathered[j] = t.pixels[static_cast<std::size_t>(sy + (v >> 16)) * t.width + static_cast<std::size_t>(sx + (u >> 16))];
+      rows::blend(row + 3 * i, gathered, n, alpha, add);
+      i += n;
     }
   }
 }
