@@ -44,7 +44,17 @@ bool quiet_command_start(const Engine& e) {
 // A run of blanks and separators is one step per byte. When all is quiet
 // the rest of the run is taken at once, each offset marked as read as its
 // own step would mark it.
-void take_separators(Engine& e) {
+struct SeparatorBytes {
+  bool is[256] = {};
+  constexpr SeparatorBytes() {
+    for (unsigned char c : {'\t', '\n', ' ', ':', '~'}) is[c] = true;
+  }
+};
+constexpr SeparatorBytes kSeparators;
+
+inline bool separator(char c) { return kSeparators.is[static_cast<unsigned char>(c)]; }
+
+[[gnu::noinline]] void take_marked_separators(Engine& e) {
   ScriptState& s = e.script;
   const char* b = s.buffer.data();
   std::int32_t p = s.cursor;
@@ -52,8 +62,7 @@ void take_separators(Engine& e) {
   const std::uint8_t* bits = e.persist.kidoku.data();
   std::size_t bytes = e.persist.kidoku.size();
   for (;; ++p) {
-    char c = b[p];
-    if (c != '\t' && c != '\n' && c != ' ' && c != ':' && c != '~') break;
+    if (!separator(b[p])) break;
     std::size_t byte = static_cast<std::size_t>(p) / 8;
     if (bytes == 0 || (byte < bytes && ((bits[byte] >> (p % 8)) & 1) != 0)) continue;
     s.cursor = p;
@@ -61,6 +70,16 @@ void take_separators(Engine& e) {
     bits = e.persist.kidoku.data();
     bytes = e.persist.kidoku.size();
   }
+  s.cursor = p;
+}
+
+inline void take_separators(Engine& e) {
+  if (!e.persist.kidoku.empty()) return take_marked_separators(e);
+  // Nothing to mark: the common run between commands.
+  ScriptState& s = e.script;
+  const char* b = s.buffer.data();
+  std::int32_t p = s.cursor;
+  while (separator(b[p])) ++p;
   s.cursor = p;
 }
 
