@@ -58,6 +58,7 @@ struct LabelSite {
   std::int32_t offset = -1;  // where the argument starts (after blanks)
   std::int32_t end = 0;      // where the label reader stopped
   std::int32_t entry = 0;    // in the label table
+  std::uint32_t logged_at = 0;  // 1 + where the label log holds its name, checked on use; 0: not known
 };
 
 constexpr std::size_t kLabelSiteSlots = 256;  // direct-mapped by offset
