@@ -32,13 +32,13 @@ void mark_read_here(Engine& e) {
   if (e.persist.kidoku_mode && !e.persist.kidoku.empty() && !was_read) e.input.skip_mode = false;
 }
 
-// A step whose top checks would do nothing, at a command word: a letter
-// or '_' at an offset marked as read before.
-bool quiet_command_start(const Engine& e) {
+// A command word whose step marks nothing: a letter or '_' at an offset
+// marked as read before. With quiet() the step's top checks do nothing.
+bool read_command_start(const Engine& e) {
   std::int32_t p = e.script.cursor;
   char l = ascii_lower(e.script.here());
   // Without a read-text bitmap (no kidokuskip) the marking does nothing.
-  return ((l >= 'a' && l <= 'z') || l == '_') && (e.persist.kidoku.empty() || read_before(e, p)) && quiet(e);
+  return ((l >= 'a' && l <= 'z') || l == '_') && (e.persist.kidoku.empty() || read_before(e, p));
 }
 
 // A run of blanks and separators is one step per byte. When all is quiet
@@ -414,18 +414,23 @@ void run_interpreter(Engine& e, int define_phase) {
   }
   skip_blanks(e);
   if (e.shell.stop_request) return;
+  // quiet() as found after the last known command: only commands change
+  // what it asks, and the separators taken after it do not.
+  bool calm = false;
   for (;;) {
     // Work moves the virtual clock, so a loop that never waits still ends.
     if (e.platform.charge_work(interaction::kStepWorkUs)) interaction::end_run_out_of_time(e);
-    if (quiet_command_start(e) && run_known_command(e, define_phase)) {
+    if (read_command_start(e) && (calm || quiet(e)) && run_known_command(e, define_phase)) {
       // As Step::command and the checks after it below.
       if (e.debug.window_open) step_execution_pause(e);
       if (e.shell.stop_request) return;
       if (define_phase == 1 && e.shell.game_seen) return;
       if (e.shell.quit) return;
-      if (quiet(e)) take_separators(e);
+      calm = quiet(e);
+      if (calm) take_separators(e);
       continue;
     }
+    calm = false;
     Step step{e, define_phase};
     step.top_checks();
     step.element();
