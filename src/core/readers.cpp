@@ -224,6 +224,26 @@ void enter_label(Engine& e, const Label& label) {
   if (!persistence::label_logged(e, label.name)) persistence::log_label(e, label.name);
 }
 
+// As enter_label, the log asked through the site: where the log holds the
+// name is kept, and the name found there again means it is still logged
+// (the log only grows until it is emptied).
+void enter_label(Engine& e, const Label& label, LabelSite& site) {
+  const std::vector<std::string>& names = e.persist.label_log.names;
+  std::size_t at = site.logged_at;
+  if (at > 0 && at <= names.size() && persistence::NormalisedEqual{}(names[at - 1], label.name)) {
+    e.script.cursor = label.offset;
+    return;
+  }
+  enter_label(e, label);
+  site.logged_at = 0;
+  if (!persistence::label_logged(e, label.name)) return;  // a full log: not searched each time
+  for (std::size_t i = names.size(); i-- > 0;)
+    if (persistence::NormalisedEqual{}(names[i], label.name)) {
+      site.logged_at = static_cast<std::uint32_t>(i + 1);
+      break;
+    }
+}
+
 }  // namespace
 
 void read_label_and_jump(Engine& e, bool push_return) {
@@ -236,7 +256,7 @@ void read_label_and_jump(Engine& e, bool push_return) {
   if (site && site->offset == at && site->epoch == s.sites.epoch) {
     s.cursor = site->end;
     if (push_return) flow::push_return(e, s.cursor);
-    enter_label(e, s.labels.entries[static_cast<std::size_t>(site->entry)]);
+    enter_label(e, s.labels.entries[static_cast<std::size_t>(site->entry)], *site);
     return;
   }
   std::string name = read_label(e);
@@ -246,6 +266,7 @@ void read_label_and_jump(Engine& e, bool push_return) {
   if (!site) return;
   // read_token lower-cased the name already.
   site->entry = s.labels.find(name);
+  site->logged_at = 0;
   site->offset = at;
   site->end = end;
   site->epoch = s.sites.epoch;

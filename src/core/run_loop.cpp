@@ -32,19 +32,29 @@ void mark_read_here(Engine& e) {
   if (e.persist.kidoku_mode && !e.persist.kidoku.empty() && !was_read) e.input.skip_mode = false;
 }
 
-// A step whose top checks would do nothing, at a command word: a letter
-// or '_' at an offset marked as read before.
-bool quiet_command_start(const Engine& e) {
+// A command word whose step marks nothing: a letter or '_' at an offset
+// marked as read before. With quiet() the step's top checks do nothing.
+bool read_command_start(const Engine& e) {
   std::int32_t p = e.script.cursor;
   char l = ascii_lower(e.script.here());
   // Without a read-text bitmap (no kidokuskip) the marking does nothing.
-  return ((l >= 'a' && l <= 'z') || l == '_') && (e.persist.kidoku.empty() || read_before(e, p)) && quiet(e);
+  return ((l >= 'a' && l <= 'z') || l == '_') && (e.persist.kidoku.empty() || read_before(e, p));
 }
 
 // A run of blanks and separators is one step per byte. When all is quiet
 // the rest of the run is taken at once, each offset marked as read as its
 // own step would mark it.
-void take_separators(Engine& e) {
+struct SeparatorBytes {
+  bool is[256] = {};
+  constexpr SeparatorBytes() {
+    for (unsigned char c : {'\t', '\n', ' ', ':', '~'}) is[c] = true;
+  }
+};
+constexpr SeparatorBytes kSeparators;
+
+inline bool separator(char c) { return kSeparators.is[static_cast<unsigned char>(c)]; }
+
+[[gnu::noinline]] void take_marked_separators(Engine& e) {
   ScriptState& s = e.script;
   const char* b = s.buffer.data();
   std::int32_t p = s.cursor;
@@ -52,8 +62,7 @@ void take_separators(Engine& e) {
   const std::uint8_t* bits = e.persist.kidoku.data();
   std::size_t bytes = e.persist.kidoku.size();
   for (;; ++p) {
-    char c = b[p];
-    if (c != '\t' && c != '\n' && c != ' ' && c != ':' && c != '~') break;
+    if (!separator(b[p])) break;
     std::size_t byte = static_cast<std::size_t>(p) / 8;
     if (bytes == 0 || (byte < bytes && ((bits[byte] >> (p % 8)) & 1) != 0)) continue;
     s.cursor = p;
@@ -61,6 +70,16 @@ void take_separators(Engine& e) {
     bits = e.persist.kidoku.data();
     bytes = e.persist.kidoku.size();
   }
+  s.cursor = p;
+}
+
+inline void take_separators(Engine& e) {
+  if (!e.persist.kidoku.empty()) return take_marked_separators(e);
+  // Nothing to mark: the common run between commands.
+  ScriptState& s = e.script;
+  const char* b = s.buffer.data();
+  std::int32_t p = s.cursor;
+  while (separator(b[p])) ++p;
   s.cursor = p;
 }
 
@@ -395,18 +414,23 @@ void run_interpreter(Engine& e, int define_phase) {
   }
   skip_blanks(e);
   if (e.shell.stop_request) return;
+  // quiet() as found after the last known command: only commands change
+  // what it asks, and the separators taken after it do not.
+  bool calm = false;
   for (;;) {
     // Work moves the virtual clock, so a loop that never waits still ends.
     if (e.platform.charge_work(interaction::kStepWorkUs)) interaction::end_run_out_of_time(e);
-    if (quiet_command_start(e) && run_known_command(e, define_phase)) {
+    if (read_command_start(e) && (calm || quiet(e)) && run_known_command(e, define_phase)) {
       // As Step::command and the checks after it below.
       if (e.debug.window_open) step_execution_pause(e);
       if (e.shell.stop_request) return;
       if (define_phase == 1 && e.shell.game_seen) return;
       if (e.shell.quit) return;
-      if (quiet(e)) take_separators(e);
+      calm = quiet(e);
+      if (calm) take_separators(e);
       continue;
     }
+    calm = false;
     Step step{e, define_phase};
     step.top_checks();
     step.element();

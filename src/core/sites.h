@@ -58,14 +58,27 @@ struct LabelSite {
   std::int32_t offset = -1;  // where the argument starts (after blanks)
   std::int32_t end = 0;      // where the label reader stopped
   std::int32_t entry = 0;    // in the label table
+  std::uint32_t logged_at = 0;  // 1 + where the label log holds its name, checked on use; 0: not known
 };
 
 constexpr std::size_t kLabelSiteSlots = 256;  // direct-mapped by offset
 
+// ---- `%n,` before a value: the written variable of mov, add and the like
+
+struct TargetSite {
+  std::uint32_t epoch = 0;
+  std::int32_t offset = -1;   // where the arguments start
+  std::int32_t value_at = 0;  // the value's first byte, past the comma and blanks
+  std::int32_t variable = 0;  // n, checked when learned
+};
+
+constexpr std::size_t kTargetSiteSlots = 256;  // direct-mapped by offset
+
 struct SiteCache {
   std::uint32_t epoch = 1;
-  std::unique_ptr<ExprSite[]> expr;     // made on first use
-  std::unique_ptr<LabelSite[]> labels;  // made on first use
+  std::unique_ptr<ExprSite[]> expr;       // made on first use
+  std::unique_ptr<LabelSite[]> labels;    // made on first use
+  std::unique_ptr<TargetSite[]> targets;  // made on first use
 };
 
 // Drops everything learned about the script (the buffer's bytes changed).

@@ -38,7 +38,8 @@ std::string_view failure_of(std::string_view key) {
 }
 
 const std::string* bound(const Engine& e, std::string_view key) {
-  if (!e.lua.state) return nullptr;
+  // Asked on every save point a command passes: most games bind nothing.
+  if (!e.lua.state || e.lua.callbacks.empty()) return nullptr;
   auto it = e.lua.callbacks.find(key);
   return it == e.lua.callbacks.end() ? nullptr : &it->second;
 }

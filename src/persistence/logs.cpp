@@ -6,11 +6,7 @@ namespace zephel::persistence {
 
 namespace {
 
-inline unsigned char normalised(char c) {
-  if (c == '/') return '\\';
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  return static_cast<unsigned char>(c);
-}
+inline unsigned char normalised(char c) { return normalised_byte(c); }
 
 std::string normalise(std::string_view name) {
   std::string out(name);
@@ -30,13 +26,6 @@ std::size_t NormalisedHash::operator()(std::string_view s) const {
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a
   for (char c : s) h = (h ^ normalised(c)) * 1099511628211ull;
   return static_cast<std::size_t>(h);
-}
-
-bool NormalisedEqual::operator()(std::string_view a, std::string_view b) const {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (normalised(a[i]) != normalised(b[i])) return false;
-  return true;
 }
 
 void log_label(Engine& e, std::string_view name) { add_name(e.persist.label_log, name); }

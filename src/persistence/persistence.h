@@ -21,9 +21,20 @@ struct NormalisedHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const;
 };
+inline unsigned char normalised_byte(char c) {
+  if (c == '/') return '\\';
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  return static_cast<unsigned char>(c);
+}
+// Inline: a jump of a loop compares its label's name with the log's.
 struct NormalisedEqual {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const;
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (normalised_byte(a[i]) != normalised_byte(b[i])) return false;
+    return true;
+  }
 };
 
 // The file log (images loaded) or the label log (labels met).

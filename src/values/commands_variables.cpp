@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "core/error.h"
 #include "core/readers.h"
+#include "values/data_args.h"
 
 namespace zephel {
 
@@ -40,9 +41,17 @@ void mov_n(Engine& e, int count, const char* name) {
 
 // mov %n, value | mov $n, string | mov ?n[i]..., value
 void cmd_mov(Engine& e) {
+  std::int32_t known = values::known_target(e);
+  if (known >= 0) {
+    e.vars.num[static_cast<std::size_t>(known)] = read_int_arg(e);
+    values::clamp_limited(e);
+    return;
+  }
+  std::int32_t start = e.script.cursor;
   if (take(e, '%')) {
     int n = values::read_num_var_number(e);
     expect_comma(e);
+    values::learn_target(e, start);
     e.vars.num[static_cast<std::size_t>(n)] = read_int_arg(e);
     if (!e.vars.limited.empty()) values::clamp_limited_variables(e);
   } else if (take(e, '$')) {

@@ -65,11 +65,40 @@ inline std::int32_t wrap(std::int64_t v) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
+// ---- `%n,` learned per offset (core/sites.h)
+
+// The learned `%n,` at the cursor (a plain number n, blanks and a comma):
+// n, with the cursor moved to the value; -1, nothing moved, when there is
+// none or the trace window is open (it shows every value read).
+inline std::int32_t known_target(Engine& e) {
+  core::ScriptState& s = e.script;
+  if (!s.sites.targets || e.debug.window_open) return -1;
+  std::int32_t at = s.cursor;
+  const core::TargetSite& t = s.sites.targets[static_cast<std::size_t>(at) % core::kTargetSiteSlots];
+  if (t.offset != at || t.epoch != s.sites.epoch) return -1;
+  s.cursor = t.value_at;
+  return t.variable;
+}
+
+// After the text readers read `%n,` from `start` up to the cursor: keeps
+// it when it is that plain form.
+void learn_target(Engine& e, std::int32_t start);
+
 // `%n, value`: %n := op(%n, value), then the clamp of the limited variables.
 template <typename Op>
 void update_int(Engine& e, const char* message, Op op) {
+  std::int32_t known = known_target(e);
+  if (known >= 0) {
+    std::int32_t& target = e.vars.num[static_cast<std::size_t>(known)];
+    std::int32_t v = core::read_int_arg(e);
+    target = op(target, v);
+    clamp_limited(e);
+    return;
+  }
+  std::int32_t start = e.script.cursor;
   std::int32_t& target = int_target(e, message);
   comma(e);
+  learn_target(e, start);
   std::int32_t v = core::read_int_arg(e);
   target = op(target, v);
   clamp_limited(e);

@@ -97,6 +97,10 @@ const std::vector<FlowCase> kCases = {
     {"lchk sees labels passed by a jump", "",
      "goto *seen\n*seen\nif lchk *seen mov %1, 1\nif lchk *other mov %2, 1\nend\n*other",
      {{1, 1}, {2, 0}}},
+    {"a looped jump logs its label again after the log is emptied", "gosub *loop\nsavedir \"d\"",
+     "if lchk *s mov %3, 1\ngosub *loop\nif lchk *s mov %4, 1\nend\n"
+     "*loop\nfor %1=1 to 4 : gosub *s : next\nreturn\n*s\nreturn",
+     {{3, 0}, {4, 1}}},
 };
 
 TEST(Flow, ScriptsLeaveTheirValues) {

@@ -64,6 +64,25 @@ TEST(LearnedExpressions, TermsInTextFollowTheVariables) {
   EXPECT_EQ(r.text[3], "値９と２６");
 }
 
+// `%n,` of mov, add, sub and the like is learned per offset: from the
+// third pass on, the written variable and the value must still be the
+// text's, limits clamp as before, and any other target form is read as text.
+TEST(LearnedExpressions, WrittenVariablesFollowTheText) {
+  auto r = testkit::run_script(
+      "*define\nintlimit 30, 0, 12\nnumalias hp, 40\ngame\n*start\nmov %7, 41\n"
+      "for %1=1 to 6 : add %2,%1 : sub  %3 ,\t%1*2 : mov %4,%1 : add %30, 3 : mul %5,0 : add %5, %1 "
+      ": mov %[%1+10], %1 : add %%7, 1 : mov %hp, %1 : mov %0004, %1 + 1 : next\nend\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.num(2), 21);
+  EXPECT_EQ(r.num(3), -42);
+  EXPECT_EQ(r.num(4), 7);  // %0004 is %4, written after %4
+  EXPECT_EQ(r.num(30), 12);
+  EXPECT_EQ(r.num(5), 6);
+  EXPECT_EQ(r.num(16), 6);
+  EXPECT_EQ(r.num(41), 6);
+  EXPECT_EQ(r.num(40), 6);
+}
+
 struct ReportCase {
   const char* name;
   const char* dims;      // the define block's declarations
@@ -80,6 +99,8 @@ const ReportCase kReports[] = {
     {"variable number out of range", "", "for %1=%5 to 9 : mov %2, %[%1*2000] : next"},
     {"undeclared array", "dim ?1[0]\ndim ?2[0]\ndim ?3[0]\n", "for %1=%5 to 9 : mov %2, ?[3-%1][0] : next"},
     {"shown text", "", "for %1=%5 to 9\n%[%1*2000]\nnext"},
+    {"division by zero after a learned target", "", "for %1=%5 to 9 : div %2, 3 - %1 : next"},
+    {"value of a learned target", "", "for %1=%5 to 9 : add %2, 6 / (%1 - 3) : next"},
 };
 
 std::string report_script(const ReportCase& c, int first) {
