@@ -52,7 +52,7 @@ struct Rig {
   const direct::Texture& texture(int n) const { return engine->direct.textures[static_cast<std::size_t>(n)]; }
 };
 
-TEST(Zpd, ColourSpecificationMakesAFilledTexture) {
+TEST(Zpd, ColourDescriptionMakesAFilledTexture) {
   Rig r;
   ASSERT_EQ(r.run("ZPDLoad(3, '*4,2,255,0,0,128') w, h = ZPDGetSize(3) assert(w == 4 and h == 2)"), "");
   ASSERT_EQ(r.texture(3).pixels.size(), 8u);
