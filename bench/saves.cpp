@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/engine.h"
+#include "graphics/decode/decode.h"
+#include "graphics/surface.h"
 
 namespace {
 
@@ -16,20 +18,9 @@ using namespace zephel;
 namespace fs = std::filesystem;
 
 std::string small_bmp() {
-  std::string b(54 + 16 * 4, '\0');
-  auto put = [&](std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put(2, static_cast<std::uint32_t>(b.size()), 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, 4, 4);
-  put(22, 4, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  return b;
+  graphics::DibSurface s;
+  s.create(4, 4);
+  return graphics::decode::encode_bmp(s);
 }
 
 // A game that put a picture into every sprite, run to its end; the engine

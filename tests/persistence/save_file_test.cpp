@@ -2,6 +2,8 @@
 // and the reader's refusal of damaged files.
 #include <gtest/gtest.h>
 
+#include "graphics/decode/decode.h"
+#include "graphics/surface.h"
 #include "persistence/save_format.h"
 #include "save_rig.h"
 
@@ -12,20 +14,9 @@ using persistence_tests::Fields;
 using persistence_tests::Game;
 
 std::string small_bmp() {
-  std::string b(54 + 4 * 2, '\0');
-  auto put = [&](std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put(2, static_cast<std::uint32_t>(b.size()), 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, 1, 4);
-  put(22, 2, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  return b;
+  graphics::DibSurface s;
+  s.create(1, 2);
+  return graphics::decode::encode_bmp(s);
 }
 
 // Line 6 holds the save point on its second statement: L = 6, S = 1.

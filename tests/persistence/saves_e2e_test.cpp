@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "graphics/decode/decode.h"
+#include "graphics/surface.h"
 #include "testkit/testkit.h"
 
 namespace zephel {
@@ -14,21 +16,12 @@ using testkit::run_zephel;
 using testkit::TempDir;
 
 std::string bmp_2x2() {
-  std::string b(54 + 8 * 2, '\0');
-  auto put = [&](std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  b[0] = 'B';
-  b[1] = 'M';
-  put(2, static_cast<std::uint32_t>(b.size()), 4);
-  put(10, 54, 4);
-  put(14, 40, 4);
-  put(18, 2, 4);
-  put(22, 2, 4);
-  put(26, 1, 2);
-  put(28, 24, 2);
-  for (std::size_t i = 54; i < b.size(); ++i) b[i] = static_cast<char>(0x40 + i % 7 * 20);
-  return b;
+  graphics::DibSurface s;
+  s.create(2, 2);
+  // Bytes that differ from row to row, so a picture restored upside down or
+  // shifted shows.
+  for (std::size_t i = 0; i < s.bits.size(); ++i) s.bits[i] = static_cast<std::uint8_t>(0x40 + (i + 54) % 7 * 20);
+  return graphics::decode::encode_bmp(s);
 }
 
 // The first run saves slot 1 and ends; the second finds the file, spoils
