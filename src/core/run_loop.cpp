@@ -64,7 +64,7 @@ inline bool separator(char c) { return kSeparators.is[static_cast<unsigned char>
   for (;; ++p) {
     if (!separator(b[p])) break;
     std::size_t byte = static_cast<std::size_t>(p) / 8;
-    if (bytes == 0 || (byte < bytes && ((bits[byte] >> (p % 8)) & 1) != 0)) continue;
+    if (byte < bytes && ((bits[byte] >> (p % 8)) & 1) != 0) continue;
     s.cursor = p;
     mark_read_here(e);
     bits = e.persist.kidoku.data();

@@ -69,5 +69,4 @@ bool mark_read(Engine& e, std::int32_t offset, bool& had_bit) {
   return was_set;
 }
 
-
 }  // namespace zephel::persistence
