@@ -127,27 +127,9 @@ CommandWord read_command_word(Engine& e) {
     c.builtin = w.builtin;
     bool underscore = w.read[0] == '_';
     c.plain = w.builtin && w.builtin->status == Status::Built && w.builtin->handler &&
-              (underscore || !flow::is_user_command(e, w.read));
-    c.users = static_cast<std::uint32_t>(e.flow.user_commands.size());
+              w.builtin->phase != Phase::Define && (underscore || !flow::is_user_command(e, w.read));
   }
   return w;
-}
-
-bool run_known_command(Engine& e, int define_phase) {
-  ScriptState& s = e.script;
-  std::int32_t at = s.cursor;
-  const CachedWord& c = s.word_cache[static_cast<std::size_t>(at) % kWordCacheSlots];
-  if (c.offset != at || c.epoch != s.sites.epoch || !c.plain) return false;
-  if (c.users != e.flow.user_commands.size() || !e.lua.commands.empty()) return false;
-  // What the dispatcher does first is left to it: a pending reset, a trace.
-  if (e.input.reset_pending || e.debug.window_open) return false;
-  const CommandInfo* info = c.builtin;
-  if (info->phase == Phase::Define && define_phase == 0) return false;
-  s.cursor = c.end;
-  // As the run loop does: the snapshot is written when the command first waits or saves.
-  if (!e.persist.autosave_off && e.persist.save_point_armed) persistence::defer_save_point(e);
-  info->handler(e);
-  return true;
 }
 
 void dispatch_command(Engine& e, std::string_view word, int define_phase) {

@@ -8,6 +8,7 @@
 #include "core/readers.h"
 #include "core/sjis.h"
 #include "core/stop.h"
+#include "persistence/step_marks.h"
 
 namespace zephel::core {
 
@@ -15,14 +16,17 @@ namespace {
 
 // The checks at the top of a step can do nothing: no reset asked for, no
 // trap armed, no Lua text handling.
-bool quiet(const Engine& e) {
+inline bool quiet(const Engine& e) {
   return !e.shell.reset_request && !interaction::trap_live(e.input.trap) && !e.lua.text_handling;
 }
 
-bool read_before(const Engine& e, std::int32_t p) {
-  const std::vector<std::uint8_t>& bits = e.persist.kidoku;
-  std::size_t byte = static_cast<std::size_t>(p) / 8;
-  return byte < bits.size() && ((bits[byte] >> (p % 8)) & 1) != 0;
+using persistence::read_before;
+
+// quiet(), and nothing that the dispatcher does before a command would do
+// anything either: no reset pending, no trace window, no Lua command bound.
+// Then a word read before as a built command may be run at once.
+inline bool calm(const Engine& e) {
+  return quiet(e) && !e.input.reset_pending && !e.debug.window_open && e.lua.commands.empty();
 }
 
 // The marking of a step start at the cursor (Step::mark_step_read).
@@ -30,15 +34,6 @@ void mark_read_here(Engine& e) {
   bool had_bit = false;
   bool was_read = persistence::mark_read(e, e.script.cursor, had_bit);
   if (e.persist.kidoku_mode && !e.persist.kidoku.empty() && !was_read) e.input.skip_mode = false;
-}
-
-// A command word whose step marks nothing: a letter or '_' at an offset
-// marked as read before. With quiet() the step's top checks do nothing.
-bool read_command_start(const Engine& e) {
-  std::int32_t p = e.script.cursor;
-  char l = ascii_lower(e.script.here());
-  // Without a read-text bitmap (no kidokuskip) the marking does nothing.
-  return ((l >= 'a' && l <= 'z') || l == '_') && (e.persist.kidoku.empty() || read_before(e, p));
 }
 
 // A run of blanks and separators is one step per byte. When all is quiet
@@ -414,23 +409,22 @@ void run_interpreter(Engine& e, int define_phase) {
   }
   skip_blanks(e);
   if (e.shell.stop_request) return;
-  // quiet() as found after the last known command: only commands change
-  // what it asks, and the separators taken after it do not.
-  bool calm = false;
+  // calm() as found after the last command: only commands change what it
+  // asks, and the separators taken after it do not.
+  bool was_calm = calm(e);
   for (;;) {
     // Work moves the virtual clock, so a loop that never waits still ends.
     if (e.platform.charge_work(interaction::kStepWorkUs)) interaction::end_run_out_of_time(e);
-    if (read_command_start(e) && (calm || quiet(e)) && run_known_command(e, define_phase)) {
+    if (was_calm && run_known_command(e)) {
       // As Step::command and the checks after it below.
       if (e.debug.window_open) step_execution_pause(e);
       if (e.shell.stop_request) return;
       if (define_phase == 1 && e.shell.game_seen) return;
       if (e.shell.quit) return;
-      calm = quiet(e);
-      if (calm) take_separators(e);
+      was_calm = calm(e);
+      if (was_calm) take_separators(e);
       continue;
     }
-    calm = false;
     Step step{e, define_phase};
     step.top_checks();
     step.element();
@@ -442,6 +436,7 @@ void run_interpreter(Engine& e, int define_phase) {
       // nothing when all is quiet: taken here, as skip_run does.
       if (quiet(e)) take_separators(e);
     }
+    was_calm = calm(e);
   }
 }
 

@@ -72,11 +72,10 @@ struct CachedWord {
   std::uint8_t length = 0;        // bytes of the word
   char lower[23] = {};            // as read
   const CommandInfo* builtin = nullptr;
-  // A built command that no user command hides: the run loop may call it
-  // at once while no Lua command is bound and the user command list still
-  // has `users` words (it only grows until the next load).
+  // A built command of any phase that no user command hides: the run loop
+  // may call it at once while no Lua command is bound. A new user command
+  // forgets every entry (forget_sites).
   bool plain = false;
-  std::uint32_t users = 0;
 };
 constexpr std::size_t kWordCacheSlots = 1024;  // direct-mapped by offset
 

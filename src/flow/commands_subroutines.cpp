@@ -104,6 +104,8 @@ void cmd_defsub(Engine& e) {
   if (!word.empty() && word[0] == '_')
     report_error(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
   e.flow.user_commands.insert(std::move(word));
+  // The run loop's remembered words may name a command this word now hides.
+  core::forget_sites(e.script.sites);
 }
 
 // getparam param, param, ...   (param: $n, %n, i%n, s%n)

@@ -101,10 +101,9 @@ void set_save_dir(Engine& e, std::string_view dir);
 
 // The save-point snapshot the run loop takes at its hooks.
 void save_point_snapshot(Engine& e);
-// The save point of a command: its position now, its snapshot when the
-// command first waits or saves. Waits call write_pending_save_point when
-// save_point_pending is set.
-void defer_save_point(Engine& e);
+// The save point of a command (defer_save_point, persistence/step_marks.h):
+// its position now, its snapshot when the command first waits or saves.
+// Waits call write_pending_save_point when save_point_pending is set.
 void write_pending_save_point(Engine& e);
 // The save into slot 999 before an error report.
 void error_save(Engine& e);

@@ -76,14 +76,6 @@ void take_save_point(Engine& e) {
 
 void save_point_snapshot(Engine& e) { take_save_point(e); }
 
-void defer_save_point(Engine& e) {
-  // The callback may change what is saved: its snapshot follows it at once.
-  // Passed by every command of a loop: the lookup only when something is bound.
-  if (!e.lua.callbacks.empty() && lua::has_callback(e, ":savepoint")) return take_save_point(e);
-  e.persist.save_point_pending = true;
-  e.persist.pending_at = e.script.cursor;
-}
-
 void write_pending_save_point(Engine& e) {
   if (e.persist.save_point_pending) write_snapshot(e, e.persist.pending_at);
 }
