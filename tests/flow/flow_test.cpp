@@ -101,6 +101,9 @@ const std::vector<FlowCase> kCases = {
      "if lchk *s mov %3, 1\ngosub *loop\nif lchk *s mov %4, 1\nend\n"
      "*loop\nfor %1=1 to 4 : gosub *s : next\nreturn\n*s\nreturn",
      {{3, 0}, {4, 1}}},
+    {"a word run as the built command runs the user's once defsub names it",
+     "for %1 = 1 to 2\nresettimer\nif %1 = 1 defsub resettimer\nnext\nnumalias calls, %3",
+     "mov %3, calls\nend\n*resettimer\nadd %3, 1\nreturn", {{3, 1}}},
 };
 
 TEST(Flow, ScriptsLeaveTheirValues) {
