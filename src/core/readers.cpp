@@ -31,7 +31,8 @@ std::string pick(Engine& e, bool first) {
   return first ? a : b;
 }
 
-std::string read_string_variable(Engine& e) {
+// `$n` as a term: the variable itself, read and traced.
+const std::string& string_variable(Engine& e) {
   ++e.script.cursor;  // '$'
   std::int32_t n = read_int_term(e);
   if (n < 0 || n > 4095) report_error(e, "エラー", "文字列変数番号が範囲外です。");
@@ -40,6 +41,18 @@ std::string read_string_variable(Engine& e) {
   if (e.debug.window_open)
     trace_value(e, "文字列変数$" + std::to_string(n) + "へアクセス：値\"" + value + "\"");
   return value;
+}
+
+// The terms after the first of a joined string, `+ term ...`, appended to
+// `out`; `before` bytes stand in front of `out` in the whole string, for
+// the length checks.
+void join_rest(Engine& e, std::size_t before, std::string& out) {
+  while (e.script.here() == '+') {
+    ++e.script.cursor;
+    if (before + out.size() > kMaxJoinedString) report_error(e, "エラー", "文字列が長すぎます。");
+    out += read_string_term(e);
+    if (before + out.size() > kMaxJoinedString) report_error(e, "エラー", "文字列が長すぎます。");
+  }
 }
 
 std::string read_literal(Engine& e) {
@@ -111,13 +124,35 @@ bool comma_follows(Engine& e) {
 
 std::string read_string_arg(Engine& e) {
   std::string out = read_string_term(e);
-  while (e.script.here() == '+') {
-    ++e.script.cursor;
-    if (out.size() > kMaxJoinedString) report_error(e, "エラー", "文字列が長すぎます。");
-    out += read_string_term(e);
-    if (out.size() > kMaxJoinedString) report_error(e, "エラー", "文字列が長すぎます。");
+  if (e.script.here() == '+') {
+    // Room for what is usually joined, so the first join does not copy again.
+    out.reserve(out.size() + 32);
+    join_rest(e, 0, out);
   }
   return out;
+}
+
+void assign_string_arg(Engine& e, std::string& target) {
+  skip_blanks(e);
+  if (e.script.here() != '$') {
+    target = read_string_arg(e);
+    return;
+  }
+  const std::string& first = string_variable(e);
+  bool joined = e.script.here() == '+';
+  if (&first != &target || !joined) {
+    std::string out;
+    out.reserve(first.size() + (joined ? 32 : 0));
+    out = first;
+    join_rest(e, 0, out);
+    target = std::move(out);
+    return;
+  }
+  // `$n + ...` into $n: the rest is read first (it may read $n too) and
+  // appended, so a string built up in a loop is not copied at every join.
+  std::string rest;
+  join_rest(e, target.size(), rest);
+  target += rest;
 }
 
 std::string read_string_term(Engine& e) {
@@ -141,7 +176,7 @@ std::string read_string_term(Engine& e) {
       return pick(e, persistence::label_logged(e, label));
     }
     case '$':
-      return read_string_variable(e);
+      return string_variable(e);
     case '"':
       return read_literal(e);
     default: {

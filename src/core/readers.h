@@ -27,6 +27,9 @@ void expect_comma(Engine& e);
 bool comma_follows(Engine& e);
 
 std::string read_string_arg(Engine& e);
+// target := a string argument, as `target = read_string_arg(e)` would make
+// it (a report leaves the target as it was).
+void assign_string_arg(Engine& e, std::string& target);
 std::string read_string_term(Engine& e);
 // A label: `*name` or a string whose first byte is '*'. Without the '*'.
 std::string read_label(Engine& e);

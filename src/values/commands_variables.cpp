@@ -57,7 +57,7 @@ void cmd_mov(Engine& e) {
   } else if (take(e, '$')) {
     int n = values::read_str_var_number(e);
     expect_comma(e);
-    e.vars.str[static_cast<std::size_t>(n)] = core::read_string_arg(e);
+    core::assign_string_arg(e, e.vars.str[static_cast<std::size_t>(n)]);
   } else if (take(e, '?')) {
     values::ArrayRef ref = values::read_array_ref(e, values::RefMode::Element);
     expect_comma(e);

@@ -95,6 +95,21 @@ TEST(Strings, Slices) {
   });
 }
 
+// A string joined onto itself is built in place; every other form of the
+// join must come out as it reads.
+TEST(Strings, JoinsOntoTheSameVariable) {
+  expect_rows({
+      {"mov $V, \"ab\" : mov $V, $V + $V + \"c\"", "ababc"},
+      {"mov $V, \"q\" : mov $V, $V + \"r\" + $V", "qrq"},
+      {"mov $V, \"a\" : mov $V, $V", "a"},
+      {"mov $V, \"x\" : for %90 = 1 to 5 : mov $V, $V + \"y\" : next", "xyyyyy"},
+      {"mov $V, \"k\" : mov $V, \"j\" + $V", "jk"},
+      {"mov $90, \"m\" : mov $V, $90 + \"n\"", "mn"},
+      {"mov $V, \"\" : for %90 = 1 to 8190 : mov $V, $V + \"z\" : next : len %91, $V : itoa $V, %91",
+       "8190"},
+  });
+}
+
 TEST(Strings, Split) {
   std::string script =
       "*define\ngame\n*start\n"
@@ -182,6 +197,7 @@ const std::vector<values_test::ReportCase> kErrors = {
     {"split \"a\", \",\", %4096", "エラー", "変数番号が範囲外をさしています。"},
     {"gettag 1", "エラー", "gettag指定が間違っています。"},
     {"gettag %1, x", "エラー", "gettag指定が間違っています。"},
+    {"for %1 = 1 to 8191 : mov $1, $1 + \"z\" : next", "エラー", "文字列が長すぎます。"},
 };
 
 TEST(StringErrors, EachMisuseGivesItsReport) {
