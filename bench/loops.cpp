@@ -1,9 +1,9 @@
-// Three loops written in the script language and in Lua, timed side by
-// side: the engine runs headless in this process; Lua 5.4 (`lua5.4`) and
-// LuaJIT with its JIT off (`luajit -joff`) run as child processes and time
-// their own loop with os.clock(), so their start-up is not counted. The
-// engine's figure is the whole run of a game (load, define block, loop) for
-// a large N, where the loop dominates.
+// Four loops written in the script language and in Lua, timed side by
+// side: the engine runs headless in this process; Lua 5.4 (`lua5.4`),
+// LuaJIT with its JIT off (`luajit -joff`) and with it on (`luajit`) run as
+// child processes and time their own loop with os.clock(), so their
+// start-up is not counted. The engine's figure is the whole run of a game
+// (load, define block, loop) for an N large enough that the loop dominates.
 //
 //   (1) for %1=1 to N : add %2,%1 : next
 //   (2) a string built by joining in a loop (mov $1,$1+"x"), 8000 joins
@@ -43,6 +43,7 @@ struct Loop {
   const char* name;
   std::string (*script)(std::int64_t n);
   std::string (*lua)(std::int64_t n);
+  std::int64_t n;  // iterations: enough that the engine's start (about 4 ms) is a small part
 };
 
 std::string script_for_add(std::int64_t n) {
@@ -85,10 +86,10 @@ std::string lua_array(std::int64_t n) {
 }
 
 const Loop kLoops[] = {
-    {"for_add", script_for_add, lua_for_add},
-    {"string_join", script_join, lua_join},
-    {"gosub_add", script_gosub, lua_gosub},
-    {"array_sum", script_array, lua_array},
+    {"for_add", script_for_add, lua_for_add, 10'000'000},
+    {"string_join", script_join, lua_join, 2'000'000},
+    {"gosub_add", script_gosub, lua_gosub, 10'000'000},
+    {"array_sum", script_array, lua_array, 4'000'000},
 };
 
 fs::path work_dir() {
@@ -179,29 +180,32 @@ void bm_lua(benchmark::State& state, const Loop* loop, const char* runner, const
   g_per_iteration[loop->name][runner].push_back(per);
 }
 
-constexpr std::int64_t kN = 2'000'000;
-
 void register_all() {
   for (const Loop& loop : kLoops) {
     std::string base = loop.name;
     benchmark::RegisterBenchmark(("zephel/" + base).c_str(), bm_engine, &loop)
-        ->Arg(kN)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+        ->Arg(loop.n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark(("lua5.4/" + base).c_str(), bm_lua, &loop, "lua5.4", "lua5.4")
-        ->Arg(kN)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+        ->Arg(loop.n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark(("luajit-joff/" + base).c_str(), bm_lua, &loop, "luajit-joff",
                                  "luajit -joff")
-        ->Arg(kN)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+        ->Arg(loop.n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark(("luajit/" + base).c_str(), bm_lua, &loop, "luajit", "luajit")
+        ->Arg(loop.n)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
   }
 }
 
 void print_ratios() {
-  std::printf("\n%-12s %12s %12s %12s %14s %14s\n", "loop", "zephel ns", "lua5.4 ns",
-              "luajit ns", "zephel/lua5.4", "zephel/luajit");
+  // luajit: the JIT off; luajit+jit: on (it compiles these loops to machine code).
+  std::printf("\n%-12s %10s %10s %10s %12s %14s %14s %14s\n", "loop", "zephel ns", "lua5.4 ns",
+              "luajit ns", "luajit+jit ns", "zephel/lua5.4", "zephel/luajit", "zephel/+jit");
   for (const Loop& loop : kLoops) {
     auto& m = g_per_iteration[loop.name];
-    double z = median(m["zephel"]), l = median(m["lua5.4"]), j = median(m["luajit-joff"]);
-    std::printf("%-12s %12.1f %12.1f %12.1f %14.2f %14.2f\n", loop.name, z * 1e9, l * 1e9, j * 1e9,
-                l > 0 ? z / l : 0.0, j > 0 ? z / j : 0.0);
+    double z = median(m["zephel"]), l = median(m["lua5.4"]), j = median(m["luajit-joff"]),
+           t = median(m["luajit"]);
+    auto ratio = [z](double r) { return r > 0 ? z / r : 0.0; };
+    std::printf("%-12s %10.1f %10.1f %10.1f %12.1f %14.2f %14.2f %14.2f\n", loop.name, z * 1e9,
+                l * 1e9, j * 1e9, t * 1e9, ratio(l), ratio(j), ratio(t));
   }
 }
 

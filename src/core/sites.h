@@ -65,11 +65,19 @@ constexpr std::size_t kLabelSiteSlots = 256;  // direct-mapped by offset
 
 // ---- `%n,` before a value: the written variable of mov, add and the like
 
+// The value after it, once the expression reader has learned it as a
+// plain number or `%m` (which can neither report nor trace), is kept here
+// too, so that `add %2,%1` is one lookup.
+enum class TargetValue : std::uint8_t { Unknown, Number, Variable };
+
 struct TargetSite {
   std::uint32_t epoch = 0;
   std::int32_t offset = -1;   // where the arguments start
   std::int32_t value_at = 0;  // the value's first byte, past the comma and blanks
   std::int32_t variable = 0;  // n, checked when learned
+  TargetValue value_kind = TargetValue::Unknown;
+  std::int32_t value = 0;      // the number, or m (checked when learned)
+  std::int32_t value_end = 0;  // where the expression reader stopped
 };
 
 constexpr std::size_t kTargetSiteSlots = 256;  // direct-mapped by offset

@@ -41,9 +41,8 @@ void mov_n(Engine& e, int count, const char* name) {
 
 // mov %n, value | mov $n, string | mov ?n[i]..., value
 void cmd_mov(Engine& e) {
-  std::int32_t known = values::known_target(e);
-  if (known >= 0) {
-    e.vars.num[static_cast<std::size_t>(known)] = read_int_arg(e);
+  if (core::TargetSite* known = values::known_target(e)) {
+    e.vars.num[static_cast<std::size_t>(known->variable)] = values::target_value(e, *known);
     values::clamp_limited(e);
     return;
   }

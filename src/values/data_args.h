@@ -67,30 +67,46 @@ inline std::int32_t wrap(std::int64_t v) {
 
 // ---- `%n,` learned per offset (core/sites.h)
 
-// The learned `%n,` at the cursor (a plain number n, blanks and a comma):
-// n, with the cursor moved to the value; -1, nothing moved, when there is
+// The learned `%n,` at the cursor (a plain number n, blanks and a comma),
+// with the cursor moved to the value; null, nothing moved, when there is
 // none or the trace window is open (it shows every value read).
-inline std::int32_t known_target(Engine& e) {
+inline core::TargetSite* known_target(Engine& e) {
   core::ScriptState& s = e.script;
-  if (!s.sites.targets || e.debug.window_open) return -1;
+  if (!s.sites.targets || e.debug.window_open) return nullptr;
   std::int32_t at = s.cursor;
-  const core::TargetSite& t = s.sites.targets[static_cast<std::size_t>(at) % core::kTargetSiteSlots];
-  if (t.offset != at || t.epoch != s.sites.epoch) return -1;
+  core::TargetSite& t = s.sites.targets[static_cast<std::size_t>(at) % core::kTargetSiteSlots];
+  if (t.offset != at || t.epoch != s.sites.epoch) return nullptr;
   s.cursor = t.value_at;
-  return t.variable;
+  return &t;
 }
 
 // After the text readers read `%n,` from `start` up to the cursor: keeps
 // it when it is that plain form.
 void learn_target(Engine& e, std::int32_t start);
+// After read_int_arg read the value of `t` up to the cursor: keeps it in
+// `t` when the expression reader has learned it as a plain number or `%m`.
+void learn_target_value(Engine& e, core::TargetSite& t);
+
+// The integer value after a learned `%n,`, the cursor at its first byte:
+// what read_int_arg gives, read at once when it is known to be plain.
+inline std::int32_t target_value(Engine& e, core::TargetSite& t) {
+  // At the top level, where the expression reader surely uses what it learned.
+  if (t.value_kind != core::TargetValue::Unknown && e.script.term_depth == 0) {
+    e.script.cursor = t.value_end;
+    return t.value_kind == core::TargetValue::Number ? t.value
+                                                      : e.vars.num[static_cast<std::size_t>(t.value)];
+  }
+  std::int32_t v = core::read_int_arg(e);
+  learn_target_value(e, t);
+  return v;
+}
 
 // `%n, value`: %n := op(%n, value), then the clamp of the limited variables.
 template <typename Op>
 void update_int(Engine& e, const char* message, Op op) {
-  std::int32_t known = known_target(e);
-  if (known >= 0) {
-    std::int32_t& target = e.vars.num[static_cast<std::size_t>(known)];
-    std::int32_t v = core::read_int_arg(e);
+  if (core::TargetSite* known = known_target(e)) {
+    std::int32_t& target = e.vars.num[static_cast<std::size_t>(known->variable)];
+    std::int32_t v = target_value(e, *known);
     target = op(target, v);
     clamp_limited(e);
     return;

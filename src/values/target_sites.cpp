@@ -1,6 +1,7 @@
 // Learning `%n,` before a value (values/data_args.h): only the form whose
 // reading can neither report nor trace, a number written in digits.
 #include "values/data_args.h"
+#include "values/expression_sites.h"
 
 namespace zephel::values {
 
@@ -33,6 +34,21 @@ void learn_target(Engine& e, std::int32_t start) {
   t.offset = start;
   t.value_at = p;
   t.variable = n;
+  t.value_kind = core::TargetValue::Unknown;
+}
+
+void learn_target_value(Engine& e, core::TargetSite& t) {
+  const core::ScriptState& s = e.script;
+  std::int32_t key = core::sites::key_of(t.value_at, core::sites::Form::Arg);
+  const core::ExprSite* site = core::sites::slot_of(e.script.sites, key);
+  if (!site || site->key != key || site->epoch != s.sites.epoch || site->size != 1 ||
+      site->end != s.cursor)
+    return;
+  const core::ExprStep& step = site->steps[0];
+  if (step.op != core::ExprOp::Number && step.op != core::ExprOp::Variable) return;
+  t.value_kind = step.op == core::ExprOp::Number ? core::TargetValue::Number : core::TargetValue::Variable;
+  t.value = step.value;
+  t.value_end = site->end;
 }
 
 }  // namespace zephel::values
