@@ -94,6 +94,16 @@ void dispatch(Engine& e, std::string_view word, const CommandInfo* builtin, int 
 
 constexpr std::size_t kCachedWordBytes = sizeof(CachedWord::lower);
 
+// The commands of scripts' loops that touch only variables, the cursor,
+// the gosub stack and the logs, and never wait, draw, call Lua or look at
+// input (a report ends the run): after them the run loop's checks stand.
+bool keeps_calm(std::string_view name) {
+  static const std::unordered_set<std::string_view> kCalm = {
+      "add", "sub", "mul", "div", "mod", "inc", "dec", "mov", "for", "next", "break",
+      "goto", "gosub", "if", "notif"};
+  return kCalm.count(name) > 0;
+}
+
 }  // namespace
 
 CommandWord read_command_word(Engine& e) {
@@ -128,6 +138,7 @@ CommandWord read_command_word(Engine& e) {
     bool underscore = w.read[0] == '_';
     c.plain = w.builtin && w.builtin->status == Status::Built && w.builtin->handler &&
               w.builtin->phase != Phase::Define && (underscore || !flow::is_user_command(e, w.read));
+    c.keeps_calm = c.plain && keeps_calm(w.builtin->name);
   }
   return w;
 }

@@ -415,7 +415,13 @@ void run_interpreter(Engine& e, int define_phase) {
   for (;;) {
     // Work moves the virtual clock, so a loop that never waits still ends.
     if (e.platform.charge_work(interaction::kStepWorkUs)) interaction::end_run_out_of_time(e);
-    if (was_calm && run_known_command(e)) {
+    KnownRun known = was_calm ? run_known_command(e) : KnownRun::NotKnown;
+    if (known == KnownRun::RanCalm) {
+      // Nothing the checks below ask can have changed.
+      take_separators(e);
+      continue;
+    }
+    if (known == KnownRun::Ran) {
       // As Step::command and the checks after it below.
       if (e.debug.window_open) step_execution_pause(e);
       if (e.shell.stop_request) return;

@@ -76,6 +76,8 @@ struct CachedWord {
   // may call it at once while no Lua command is bound. A new user command
   // forgets every entry (forget_sites).
   bool plain = false;
+  // A plain command that leaves the run loop's checks as they were.
+  bool keeps_calm = false;
 };
 constexpr std::size_t kWordCacheSlots = 1024;  // direct-mapped by offset
 
