@@ -103,6 +103,12 @@ template <int Phase>
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
+// Eight cache lines ahead; past a row's end it is only a hint (the address
+// is never read), so it is made as a number.
+inline void prefetch_ahead(const std::uint8_t* p) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + 512), _MM_HINT_T0);
+}
+
 // 64 bytes a pass, two independent chains, while a whole pass fits.
 template <int Phase>
 [[gnu::target("avx2")]] std::size_t blend_span_avx2(std::uint8_t* __restrict w, std::uint8_t* __restrict win,
@@ -111,6 +117,11 @@ template <int Phase>
                                                      __m256i va, __m256i vb) {
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
+    // Three streams are read: the processor's own prefetching alone leaves
+    // the loop waiting on them.
+    prefetch_ahead(now + i);
+    prefetch_ahead(old + i);
+    prefetch_ahead(w + i);
     __m256i x = blend_lanes_avx2<Phase>(load(now + i), load(old + i), load(w + i), va, vb);
     __m256i y = blend_lanes_avx2<Phase>(load(now + i + 32), load(old + i + 32), load(w + i + 32), va, vb);
     store(w + i, x);
