@@ -68,7 +68,8 @@ constexpr std::size_t kLabelSiteSlots = 256;  // direct-mapped by offset
 // The value after it, once the expression reader has learned it as a
 // plain number or `%m` (which can neither report nor trace), is kept here
 // too, so that `add %2,%1` is one lookup.
-enum class TargetValue : std::uint8_t { Unknown, Number, Variable };
+// Other: learned, and neither (the expression reader reads it).
+enum class TargetValue : std::uint8_t { Unknown, Number, Variable, Other };
 
 struct TargetSite {
   std::uint32_t epoch = 0;

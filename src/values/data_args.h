@@ -91,13 +91,14 @@ void learn_target_value(Engine& e, core::TargetSite& t);
 // what read_int_arg gives, read at once when it is known to be plain.
 inline std::int32_t target_value(Engine& e, core::TargetSite& t) {
   // At the top level, where the expression reader surely uses what it learned.
-  if (t.value_kind != core::TargetValue::Unknown && e.script.term_depth == 0) {
+  using core::TargetValue;
+  if (t.value_kind <= TargetValue::Variable && t.value_kind != TargetValue::Unknown &&
+      e.script.term_depth == 0) {
     e.script.cursor = t.value_end;
-    return t.value_kind == core::TargetValue::Number ? t.value
-                                                      : e.vars.num[static_cast<std::size_t>(t.value)];
+    return t.value_kind == TargetValue::Number ? t.value : e.vars.num[static_cast<std::size_t>(t.value)];
   }
   std::int32_t v = core::read_int_arg(e);
-  learn_target_value(e, t);
+  if (t.value_kind == TargetValue::Unknown) learn_target_value(e, t);
   return v;
 }
 

@@ -258,9 +258,26 @@ bool read_element(Engine& e, ExprStep& step, std::int32_t* stack, int& top) {
   return true;
 }
 
+// `?a[%v]`, the element of a loop over an array: read_element's steps
+// without the stack.
+bool one_element(Engine& e, ExprSite& site, std::int32_t& out) {
+  const values::ArrayDecl* a = find_array(e, site.steps[0].value, site.steps[2].value);
+  if (!a || a->largest.size() != 1) return false;
+  std::int32_t v = e.vars.num[static_cast<std::size_t>(site.steps[1].value)];
+  if (v < 0 || v > a->largest[0]) return false;
+  out = a->elements[static_cast<std::size_t>(v * a->stride[0])];
+  return true;
+}
+
+bool is_one_element(const ExprSite& site) {
+  return site.size == 3 && site.steps[2].op == ExprOp::Element && site.steps[2].subscripts == 1 &&
+         site.steps[0].op == ExprOp::Number && site.steps[1].op == ExprOp::Variable;
+}
+
 }  // namespace
 
 bool evaluate(Engine& e, ExprSite& site, std::int32_t& out) {
+  if (is_one_element(site)) return one_element(e, site, out);
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   std::int32_t stack[kMaxExprSteps];
   int top = 0;

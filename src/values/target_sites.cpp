@@ -41,11 +41,14 @@ void learn_target_value(Engine& e, core::TargetSite& t) {
   const core::ScriptState& s = e.script;
   std::int32_t key = core::sites::key_of(t.value_at, core::sites::Form::Arg);
   const core::ExprSite* site = core::sites::slot_of(e.script.sites, key);
-  if (!site || site->key != key || site->epoch != s.sites.epoch || site->size != 1 ||
+  if (!site || site->key != key || site->epoch != s.sites.epoch || site->size == 0 ||
       site->end != s.cursor)
-    return;
+    return;  // not learned yet
   const core::ExprStep& step = site->steps[0];
-  if (step.op != core::ExprOp::Number && step.op != core::ExprOp::Variable) return;
+  if (site->size != 1 || (step.op != core::ExprOp::Number && step.op != core::ExprOp::Variable)) {
+    t.value_kind = core::TargetValue::Other;
+    return;
+  }
   t.value_kind = step.op == core::ExprOp::Number ? core::TargetValue::Number : core::TargetValue::Variable;
   t.value = step.value;
   t.value_end = site->end;

@@ -17,7 +17,8 @@ struct Case {
   std::int64_t value;  // with %9 = 5 (the last pass)
 };
 
-// %1 = 20, %20 = 7, alias hp = 10, ?1[r][c] = 10 r + c, %9 counts 1..5.
+// %1 = 20, %20 = 7, alias hp = 10, ?1[r][c] = 10 r + c, ?3[i] = i * i,
+// %9 counts 1..5.
 const std::vector<Case> kCases = {
     {"%9", 5},
     {"%9*2+1", 11},
@@ -37,12 +38,15 @@ const std::vector<Case> kCases = {
     {"2147483647+%9", -2147483644},
     {"%9 - -3", 8},
     {"2+3 mod 2+%9", 8},
+    {"?3[%9]", 25},
+    {"?3[%9]+?3[%9-1]", 41},
 };
 
 TEST(LearnedExpressions, FollowTheVariablesOnEveryPass) {
   std::string script =
-      "*define\nnumalias hp, 10\ndim ?1[2][3]\ndim ?10[1][1]\ngame\n*start\nmov %1, 20\nmov %20, 7\n"
-      "for %2=0 to 2 : for %3=0 to 3 : mov ?1[%2][%3], %2*10+%3 : next : next\n"
+      "*define\nnumalias hp, 10\ndim ?1[2][3]\ndim ?3[5]\ndim ?10[1][1]\ngame\n*start\nmov %1, 20\n"
+      "mov %20, 7\nfor %2=0 to 2 : for %3=0 to 3 : mov ?1[%2][%3], %2*10+%3 : next : next\n"
+      "for %2=0 to 5 : mov ?3[%2], %2*%2 : next\n"
       "for %9=1 to 5\n";
   for (std::size_t i = 0; i < kCases.size(); ++i)
     script += "mov %" + std::to_string(100 + i) + ", " + kCases[i].expression + "\n";
@@ -101,6 +105,8 @@ const ReportCase kReports[] = {
     {"shown text", "", "for %1=%5 to 9\n%[%1*2000]\nnext"},
     {"division by zero after a learned target", "", "for %1=%5 to 9 : div %2, 3 - %1 : next"},
     {"value of a learned target", "", "for %1=%5 to 9 : add %2, 6 / (%1 - 3) : next"},
+    {"element of a learned target past the end", "dim ?1[2]\n", "for %1=%5 to 9 : add %2, ?1[%1] : next"},
+    {"element of a learned target below 0", "dim ?1[9]\n", "for %1=%5 to 9 : add %2, ?1[2-%1] : next"},
 };
 
 std::string report_script(const ReportCase& c, int first) {
