@@ -23,21 +23,24 @@ void step(Engine& e, const char* message, std::uint32_t delta) {
   values::clamp_limited_variables(e);
 }
 
+// `add $n, string`, apart: its strings would weigh on the integer form's
+// every call.
+[[gnu::noinline]] void add_string(Engine& e) {
+  ++e.script.cursor;
+  std::string& target = e.vars.str[static_cast<std::size_t>(values::read_str_var_number(e))];
+  core::expect_comma(e);
+  std::string v = core::read_string_arg(e);
+  if (target.size() + v.size() >= kMaxAddedString)
+    core::report_error(e, "エラー", "足し合わせた結果の文字列が長すぎます。");
+  target += v;
+}
+
 }  // namespace
 
 // add %n, value | add $n, string
 void cmd_add(Engine& e) {
   values::blanks(e);
-  if (e.script.here() == '$') {
-    ++e.script.cursor;
-    std::string& target = e.vars.str[static_cast<std::size_t>(values::read_str_var_number(e))];
-    core::expect_comma(e);
-    std::string v = core::read_string_arg(e);
-    if (target.size() + v.size() >= kMaxAddedString)
-      core::report_error(e, "エラー", "足し合わせた結果の文字列が長すぎます。");
-    target += v;
-    return;
-  }
+  if (e.script.here() == '$') return add_string(e);
   update_int(e, "addの第一引数は数字／文字変数です。",
              [](std::int32_t a, std::int32_t b) { return wrap(std::int64_t{a} + b); });
 }

@@ -102,6 +102,18 @@ inline std::int32_t target_value(Engine& e, core::TargetSite& t) {
   return v;
 }
 
+// update_int as the text reads, learning `%n,` for the next time.
+template <typename Op>
+[[gnu::noinline]] void update_int_text(Engine& e, const char* message, Op op) {
+  std::int32_t start = e.script.cursor;
+  std::int32_t& target = int_target(e, message);
+  comma(e);
+  learn_target(e, start);
+  std::int32_t v = core::read_int_arg(e);
+  target = op(target, v);
+  clamp_limited(e);
+}
+
 // `%n, value`: %n := op(%n, value), then the clamp of the limited variables.
 template <typename Op>
 void update_int(Engine& e, const char* message, Op op) {
@@ -112,13 +124,7 @@ void update_int(Engine& e, const char* message, Op op) {
     clamp_limited(e);
     return;
   }
-  std::int32_t start = e.script.cursor;
-  std::int32_t& target = int_target(e, message);
-  comma(e);
-  learn_target(e, start);
-  std::int32_t v = core::read_int_arg(e);
-  target = op(target, v);
-  clamp_limited(e);
+  update_int_text(e, message, op);
 }
 
 }  // namespace zephel::values
