@@ -114,7 +114,7 @@ CommandWord read_command_word(Engine& e) {
   s.cursor = start;
   CachedWord& c = s.word_cache[static_cast<std::size_t>(start) % kWordCacheSlots];
   CommandWord w;
-  if (c.offset == start && c.epoch == s.sites.epoch) {
+  if (c.offset == start && c.epoch == s.sites.epoch && !c.over_separators) {
     // The entry's word is used before anything can overwrite it: a command
     // reading other words runs only after the dispatcher has looked.
     w.remembered = c.lower;
@@ -139,8 +139,19 @@ CommandWord read_command_word(Engine& e) {
     c.plain = w.builtin && w.builtin->status == Status::Built && w.builtin->handler &&
               w.builtin->phase != Phase::Define && (underscore || !flow::is_user_command(e, w.read));
     c.keeps_calm = c.plain && keeps_calm(w.builtin->name);
+    c.over_separators = false;
   }
   return w;
+}
+
+void remember_word_after_separators(Engine& e, std::int32_t from, const CachedWord& word) {
+  ScriptState& s = e.script;
+  if (from < 0 || from >= s.length) return;  // the execution area is read afresh
+  CachedWord& slot = s.word_cache[static_cast<std::size_t>(from) % kWordCacheSlots];
+  if (&slot == &word) return;  // a run as long as the cache: the word stays
+  slot = word;
+  slot.offset = from;
+  slot.over_separators = true;
 }
 
 void dispatch_command(Engine& e, std::string_view word, int define_phase) {

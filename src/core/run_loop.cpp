@@ -1,6 +1,7 @@
 // The interpreter loop: one element a step, recognised from one byte.
 #include "core/run_loop.h"
 
+#include "core/commands.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
 #include "core/error.h"
@@ -76,6 +77,32 @@ inline void take_separators(Engine& e) {
   std::int32_t p = s.cursor;
   while (separator(b[p])) ++p;
   s.cursor = p;
+}
+
+// The run loop's step for a command met before, with calm() true: when the
+// word at the cursor, or after the separators there, is known
+// (known_word), steps over it, takes the save point as Step::command does
+// and runs it. Otherwise NotKnown, the separators (if any) taken as their
+// quiet steps would take them, and the word goes the whole way.
+inline KnownRun run_known_command(Engine& e) {
+  ScriptState& s = e.script;
+  bool marking = !e.persist.kidoku.empty();
+  std::int32_t at = s.cursor;
+  const CachedWord* c = known_word(s, at);
+  if (c && marking && !c->over_separators && !read_before(e, at)) return KnownRun::NotKnown;
+  if (!c || (marking && c->over_separators)) {
+    if (!separator(s.buffer[static_cast<std::size_t>(at)])) return KnownRun::NotKnown;
+    take_separators(e);
+    c = known_word(s, s.cursor);
+    if (!c || (marking && !read_before(e, s.cursor))) return KnownRun::NotKnown;
+    if (!marking) remember_word_after_separators(e, at, *c);
+  }
+  s.cursor = c->end;
+  // As Step::command: the snapshot is written when the command first waits or saves.
+  if (!e.persist.autosave_off && e.persist.save_point_armed) persistence::defer_save_point(e);
+  bool calm = c->keeps_calm;  // read first: the handler may read other words into the cache
+  c->builtin->handler(e);
+  return calm ? KnownRun::RanCalm : KnownRun::Ran;
 }
 
 struct Step {
@@ -416,11 +443,9 @@ void run_interpreter(Engine& e, int define_phase) {
     // Work moves the virtual clock, so a loop that never waits still ends.
     if (e.platform.charge_work(interaction::kStepWorkUs)) interaction::end_run_out_of_time(e);
     KnownRun known = was_calm ? run_known_command(e) : KnownRun::NotKnown;
-    if (known == KnownRun::RanCalm) {
-      // Nothing the checks below ask can have changed.
-      take_separators(e);
-      continue;
-    }
+    // Nothing the checks below ask can have changed; the separators after
+    // it are taken by the next lookup.
+    if (known == KnownRun::RanCalm) continue;
     if (known == KnownRun::Ran) {
       // As Step::command and the checks after it below.
       if (e.debug.window_open) step_execution_pause(e);

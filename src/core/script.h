@@ -78,6 +78,10 @@ struct CachedWord {
   bool plain = false;
   // A plain command that leaves the run loop's checks as they were.
   bool keeps_calm = false;
+  // A copy of the word after a run of separators, kept at the run's start
+  // (`offset`), so that the run loop steps over the run and finds the word
+  // with one lookup; `end` is the word's.
+  bool over_separators = false;
 };
 constexpr std::size_t kWordCacheSlots = 1024;  // direct-mapped by offset
 
