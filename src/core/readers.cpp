@@ -282,9 +282,10 @@ void enter_label(Engine& e, const Label& label, LabelSite& site) {
 }  // namespace
 
 void read_label_and_jump(Engine& e, bool push_return) {
-  skip_blanks(e);
   ScriptState& s = e.script;
   std::int32_t at = s.cursor;
+  while (s.buffer[static_cast<std::size_t>(at)] == ' ' || s.buffer[static_cast<std::size_t>(at)] == '\t') ++at;
+  s.cursor = at;
   bool learnable = at < s.length && s.here() == '*';  // a string form may change
   if (learnable && !s.sites.labels) s.sites.labels = std::make_unique<LabelSite[]>(kLabelSiteSlots);
   LabelSite* site = learnable ? &s.sites.labels[static_cast<std::size_t>(at) % kLabelSiteSlots] : nullptr;

@@ -14,7 +14,8 @@ namespace {
 
 using core::read_label;
 using core::report_error;
-using flow::depth;
+// flow::depth, inline for the jumps of loops.
+inline int depth(const Engine& e) { return static_cast<int>(e.flow.stack.size()); }
 
 constexpr const char* kStackError = "スタックエラー";
 constexpr const char* kForFormat =
