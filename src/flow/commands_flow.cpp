@@ -187,14 +187,16 @@ void cmd_for(Engine& e) {
   find_next(e);
 }
 
-// next
-void cmd_next(Engine& e) {
-  constexpr const char* kUnbalanced = "next文とfor文が正しく対応していません。";
-  // The frame is read here in place: `next` ends every pass of a loop.
+namespace {
+
+constexpr const char* kNextUnbalanced = "next文とfor文が正しく対応していません。";
+
+// `next` with all its checks: the frame's variable, the limits.
+[[gnu::noinline]] void next_checked(Engine& e) {
   auto& stack = e.flow.stack;
   std::size_t d = stack.size();
   if (d < flow::kForFrameEntries || stack[d - 1].return_offset >= 0)
-    report_error(e, kStackError, kUnbalanced);
+    report_error(e, kStackError, kNextUnbalanced);
   flow::ForFrame f{stack[d - 4].return_offset, stack[d - 3].return_offset, stack[d - 2].return_offset,
                    static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(stack[d - 1].return_offset))};
   if (f.variable < 0 || f.variable >= values::kVariableCount) values::checked_num_index(e, f.variable);
@@ -205,7 +207,33 @@ void cmd_next(Engine& e) {
     stack.resize(d - flow::kForFrameEntries);
     return;
   }
-  e.script.cursor = checked_offset(e, f.body, kUnbalanced);
+  e.script.cursor = checked_offset(e, f.body, kNextUnbalanced);
+}
+
+}  // namespace
+
+// next
+void cmd_next(Engine& e) {
+  // The frame is read here in place: `next` ends every pass of a loop. The
+  // usual pass (a frame on top, its variable in range, no limits, the body
+  // in the buffer) calls nothing; anything else takes next_checked.
+  auto& stack = e.flow.stack;
+  std::size_t d = stack.size();
+  if (d < flow::kForFrameEntries || stack[d - 1].return_offset >= 0 || !e.vars.limited.empty())
+    return next_checked(e);
+  const flow::Frame* top = stack.data() + d - flow::kForFrameEntries;
+  flow::ForFrame f{top[0].return_offset, top[1].return_offset, top[2].return_offset,
+                   static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(top[3].return_offset))};
+  if (f.variable < 0 || f.variable >= values::kVariableCount || f.body < 0 ||
+      static_cast<std::size_t>(f.body) >= e.script.buffer.size())
+    return next_checked(e);
+  std::int32_t& value = e.vars.num[static_cast<std::size_t>(f.variable)];
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(f.step));
+  if (loop_done(value, f)) {
+    stack.erase(stack.end() - flow::kForFrameEntries, stack.end());
+    return;
+  }
+  e.script.cursor = f.body;
 }
 
 // break | break *label

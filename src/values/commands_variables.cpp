@@ -37,10 +37,8 @@ void mov_n(Engine& e, int count, const char* name) {
   values::clamp_limited_variables(e);
 }
 
-}  // namespace
-
-// mov %n, value | mov $n, string | mov ?n[i]..., value
-void cmd_mov(Engine& e) {
+// mov reading what plain_update does not take.
+[[gnu::noinline]] void mov_read(Engine& e) {
   if (core::TargetSite* known = values::known_target(e)) {
     e.vars.num[static_cast<std::size_t>(known->variable)] = values::target_value(e, *known);
     values::clamp_limited(e);
@@ -65,6 +63,18 @@ void cmd_mov(Engine& e) {
   } else {
     core::report_error(e, "構文エラー", "movの第一引数は数字／文字変数／配列です。");
   }
+}
+
+}  // namespace
+
+// mov %n, value | mov $n, string | mov ?n[i]..., value
+void cmd_mov(Engine& e) {
+  std::int32_t v = 0;
+  if (std::int32_t* target = values::plain_update(e, v)) {
+    *target = v;
+    return;
+  }
+  mov_read(e);
 }
 
 // mov3 %n, a, b, c

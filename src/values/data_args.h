@@ -102,9 +102,40 @@ inline std::int32_t target_value(Engine& e, core::TargetSite& t) {
   return v;
 }
 
-// update_int as the text reads, learning `%n,` for the next time.
+// A learned `%n,` at the cursor whose value was learned as a plain number
+// or `%m`, when both can be taken at once (no trace window, at the top
+// level, no limited variables to clamp): the target, with `value` read and
+// the cursor past it. Otherwise null, nothing moved. It calls nothing, so
+// the commands of loops that use it need no frame.
+inline std::int32_t* plain_update(Engine& e, std::int32_t& value) {
+  core::ScriptState& s = e.script;
+  if (!s.sites.targets || e.debug.window_open || s.term_depth != 0 || !e.vars.limited.empty())
+    return nullptr;
+  std::int32_t at = s.cursor;
+  const core::TargetSite& t = s.sites.targets[static_cast<std::size_t>(at) % core::kTargetSiteSlots];
+  if (t.offset != at || t.epoch != s.sites.epoch) return nullptr;
+  if (t.value_kind == core::TargetValue::Number) {
+    value = t.value;
+  } else if (t.value_kind == core::TargetValue::Variable) {
+    value = e.vars.num[static_cast<std::size_t>(t.value)];
+  } else {
+    return nullptr;
+  }
+  s.cursor = t.value_end;
+  return &e.vars.num[static_cast<std::size_t>(t.variable)];
+}
+
+// update_int reading what plain_update does not take.
 template <typename Op>
-[[gnu::noinline]] void update_int_text(Engine& e, const char* message, Op op) {
+[[gnu::noinline]] void update_int_read(Engine& e, const char* message, Op op) {
+  if (core::TargetSite* known = known_target(e)) {
+    std::int32_t& target = e.vars.num[static_cast<std::size_t>(known->variable)];
+    std::int32_t v = target_value(e, *known);
+    target = op(target, v);
+    clamp_limited(e);
+    return;
+  }
+  // As the text reads, learning `%n,` for the next time.
   std::int32_t start = e.script.cursor;
   std::int32_t& target = int_target(e, message);
   comma(e);
@@ -117,14 +148,12 @@ template <typename Op>
 // `%n, value`: %n := op(%n, value), then the clamp of the limited variables.
 template <typename Op>
 void update_int(Engine& e, const char* message, Op op) {
-  if (core::TargetSite* known = known_target(e)) {
-    std::int32_t& target = e.vars.num[static_cast<std::size_t>(known->variable)];
-    std::int32_t v = target_value(e, *known);
-    target = op(target, v);
-    clamp_limited(e);
+  std::int32_t v = 0;
+  if (std::int32_t* target = plain_update(e, v)) {
+    *target = op(*target, v);
     return;
   }
-  update_int_text(e, message, op);
+  update_int_read(e, message, op);
 }
 
 }  // namespace zephel::values
