@@ -64,16 +64,19 @@ void cmd_gosub(Engine& e) {
   core::read_label_and_jump(e, true);
 }
 
-// return | return *label
-void cmd_return(Engine& e) {
+namespace {
+
+// The script's end counts as the end of the line, so that a last line
+// `return` without a newline is the plain form.
+bool ends_return(char c) { return c == '\n' || c == ':' || c == ';' || c == '\0' || c == '\r'; }
+
+// `return` with all its checks, and its other forms.
+[[gnu::noinline]] void return_checked(Engine& e) {
   constexpr const char* kUnbalanced = "returnとgosub文が正しく対応していません。";
   flow::FlowState& f = e.flow;
   if (depth(e) == 0) report_error(e, kStackError, kUnbalanced);
   core::skip_blanks(e);
-  char c = e.script.here();
-  // The script's end counts as the end of the line, so that a last line
-  // `return` without a newline is the plain form.
-  if (c != '\n' && c != ':' && c != ';' && c != '\0' && c != '\r') {
+  if (!ends_return(e.script.here())) {
     std::string label = read_label(e);
     flow::pop_entries(e, 1);
     core::jump_to_label(e, label);
@@ -92,6 +95,26 @@ void cmd_return(Engine& e) {
     if (e.input.wait_kind == static_cast<int>(flow::WaitKind::Click)) text::display_text(e, "@");
     if (e.input.wait_kind == static_cast<int>(flow::WaitKind::Page)) text::display_text(e, "\\");
   }
+}
+
+}  // namespace
+
+// return | return *label
+void cmd_return(Engine& e) {
+  // The usual return of a loop's subroutine calls nothing; anything else
+  // (an empty stack, a label, a bad entry, a wait to make again) takes
+  // return_checked.
+  auto& stack = e.flow.stack;
+  core::ScriptState& s = e.script;
+  const char* b = s.buffer.data();
+  std::int32_t p = s.cursor;
+  while (b[p] == ' ' || b[p] == '\t') ++p;
+  if (stack.empty() || !ends_return(b[p]) || e.input.wait_broken) return return_checked(e);
+  std::int32_t offset = stack.back().return_offset;
+  if (offset < 0 || static_cast<std::size_t>(offset) >= s.buffer.size()) return return_checked(e);
+  stack.pop_back();
+  if (depth(e) == e.flow.textgosub_marker) e.flow.textgosub_running = false;
+  s.cursor = offset;
 }
 
 // noreturn
