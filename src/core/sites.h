@@ -68,8 +68,9 @@ constexpr std::size_t kLabelSiteSlots = 256;  // direct-mapped by offset
 // The value after it, once the expression reader has learned it as a
 // plain number or `%m` (which can neither report nor trace), is kept here
 // too, so that `add %2,%1` is one lookup.
-// Other: learned, and neither (the expression reader reads it).
-enum class TargetValue : std::uint8_t { Unknown, Number, Variable, Other };
+// Element: `?a[%m]` of a one-dimensional array. Other: learned, and none
+// of those (the expression reader reads it).
+enum class TargetValue : std::uint8_t { Unknown, Number, Variable, Element, Other };
 
 struct TargetSite {
   std::uint32_t epoch = 0;
@@ -79,6 +80,8 @@ struct TargetSite {
   TargetValue value_kind = TargetValue::Unknown;
   std::int32_t value = 0;      // the number, or m (checked when learned)
   std::int32_t value_end = 0;  // where the expression reader stopped
+  std::int32_t array = 0;      // Element: a, and the index of its declaration when learned
+  std::int32_t array_decl = -1;
 };
 
 constexpr std::size_t kTargetSiteSlots = 256;  // direct-mapped by offset

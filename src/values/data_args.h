@@ -118,6 +118,16 @@ inline std::int32_t* plain_update(Engine& e, std::int32_t& value) {
     value = t.value;
   } else if (t.value_kind == core::TargetValue::Variable) {
     value = e.vars.num[static_cast<std::size_t>(t.value)];
+  } else if (t.value_kind == core::TargetValue::Element) {
+    // The declaration found when it was learned, while it still is the
+    // array's; a subscript out of range is left to the reader's report.
+    const std::vector<ArrayDecl>& arrays = e.vars.arrays;
+    if (t.array_decl < 0 || static_cast<std::size_t>(t.array_decl) >= arrays.size()) return nullptr;
+    const ArrayDecl& a = arrays[static_cast<std::size_t>(t.array_decl)];
+    if (a.number != t.array || a.largest.size() != 1) return nullptr;
+    std::int32_t i = e.vars.num[static_cast<std::size_t>(t.value)];
+    if (i < 0 || i > a.largest[0]) return nullptr;
+    value = a.elements[static_cast<std::size_t>(i * a.stride[0])];
   } else {
     return nullptr;
   }

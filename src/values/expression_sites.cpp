@@ -269,12 +269,12 @@ bool one_element(Engine& e, ExprSite& site, std::int32_t& out) {
   return true;
 }
 
+}  // namespace
+
 bool is_one_element(const ExprSite& site) {
   return site.size == 3 && site.steps[2].op == ExprOp::Element && site.steps[2].subscripts == 1 &&
          site.steps[0].op == ExprOp::Number && site.steps[1].op == ExprOp::Variable;
 }
-
-}  // namespace
 
 bool evaluate(Engine& e, ExprSite& site, std::int32_t& out) {
   if (is_one_element(site)) return one_element(e, site, out);

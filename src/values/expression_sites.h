@@ -23,6 +23,8 @@ enum class Form : std::int32_t { Arg = 0, Term = 1 };
 constexpr int kMaxLearnedNesting = 6;
 
 bool evaluate(Engine& e, ExprSite& site, std::int32_t& out);
+// The steps of `?a[%m]` (a number, a variable, one element).
+bool is_one_element(const ExprSite& site);
 // After the text reader read `form` from `start` to the cursor as `value`.
 void learn(Engine& e, Form form, std::int32_t start, std::int32_t value);
 

@@ -45,6 +45,14 @@ void learn_target_value(Engine& e, core::TargetSite& t) {
       site->end != s.cursor)
     return;  // not learned yet
   const core::ExprStep& step = site->steps[0];
+  if (core::sites::is_one_element(*site)) {
+    t.value_kind = core::TargetValue::Element;
+    t.array = step.value;
+    t.value = site->steps[1].value;
+    t.array_decl = site->steps[2].value;
+    t.value_end = site->end;
+    return;
+  }
   if (site->size != 1 || (step.op != core::ExprOp::Number && step.op != core::ExprOp::Variable)) {
     t.value_kind = core::TargetValue::Other;
     return;
