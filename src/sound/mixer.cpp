@@ -151,10 +151,14 @@ void Mixer::render_entry(void* self, std::int16_t* out, int frames) {
 void Mixer::render(std::int16_t* out, int frames) {
   while (frames > 0) {
     int n = std::min(frames, kMaxBlock);
-    if (!realtime_)  // the null device runs here on the main thread: decode in step
-      for (Voice* v : slots_)
-        if (v) feed(*v);
-    std::fill(acc_.begin(), acc_.begin() + 2 * n, 0.0f);
+    // A loop waiting for its intro to end is put in its slot by mix_block.
+    bool any = music_.loop_state == 1;
+    for (Voice* v : slots_) {
+      if (!v) continue;
+      any = true;
+      if (!realtime_) feed(*v);  // the null device runs here on the main thread: decode in step
+    }
+    if (any) std::fill(acc_.begin(), acc_.begin() + 2 * n, 0.0f);
     std::uint64_t base = frames_.load(std::memory_order_relaxed);
     int done = 0;
     while (done < n) {
@@ -165,10 +169,13 @@ void Mixer::render(std::int16_t* out, int frames) {
         next_tick_ = tick_index_ * 441 / 2;
       }
       int piece = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(n - done), next_tick_ - now));
-      mix_block(acc_.data() + 2 * done, piece, now);
+      if (any) mix_block(acc_.data() + 2 * done, piece, now);
       done += piece;
     }
-    for (int i = 0; i < 2 * n; ++i)
+    // Nothing in a slot: silence, without mixing (a script's loop that
+    // never waits moves the headless clock, and with it this, a long way).
+    if (!any) std::fill(out, out + 2 * n, std::int16_t{0});
+    for (int i = 0; any && i < 2 * n; ++i)
       out[i] = static_cast<std::int16_t>(std::lrint(std::clamp(acc_[static_cast<std::size_t>(i)], -32768.0f, 32767.0f)));
     frames_.store(base + static_cast<std::uint64_t>(n), std::memory_order_relaxed);
     out += 2 * n;
