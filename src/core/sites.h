@@ -86,11 +86,26 @@ struct TargetSite {
 
 constexpr std::size_t kTargetSiteSlots = 256;  // direct-mapped by offset
 
+// ---- the condition of if and notif, when it is one test of two integers
+
+struct ConditionSite {
+  std::uint32_t epoch = 0;
+  std::int32_t offset = -1;  // where the condition starts (the cursor after the word)
+  std::int32_t left_at = 0;  // the left value's first byte
+  std::int32_t right_at = 0; // the right value's first byte, past the operator
+  std::int32_t end = 0;      // after the right value
+  std::int32_t skip_to = 0;  // where a false condition leaves the cursor (the next line)
+  std::uint8_t compare = 0;  // the operator, as the condition reader numbers it
+};
+
+constexpr std::size_t kConditionSiteSlots = 256;  // direct-mapped by offset
+
 struct SiteCache {
   std::uint32_t epoch = 1;
   std::unique_ptr<ExprSite[]> expr;       // made on first use
   std::unique_ptr<LabelSite[]> labels;    // made on first use
   std::unique_ptr<TargetSite[]> targets;  // made on first use
+  std::unique_ptr<ConditionSite[]> conditions;  // made on first use
 };
 
 // Drops everything learned about the script (the buffer's bytes changed).

@@ -1,5 +1,6 @@
 // if / notif: tests joined by && or ||; a false condition skips the line.
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/commands.h"
@@ -61,8 +62,17 @@ bool log_test(Engine& e, char first) {
   return persistence::label_logged(e, core::read_label(e));
 }
 
+int order_of(std::int32_t a, std::int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+// Where a test of two integers was read: what a condition site keeps.
+struct IntegerTest {
+  bool seen = false;
+  Compare compare = Compare::None;
+  std::int32_t left_at = 0, right_at = 0, end = 0;
+};
+
 // One test. False from `stop`: the condition ends here (a lone '!').
-bool read_test(Engine& e, bool& result, bool& stop) {
+bool read_test(Engine& e, bool& result, bool& stop, IntegerTest& form) {
   core::skip_blanks(e);
   char c = e.script.here();
   if (c == 'f' || c == 'l') return result = log_test(e, c);
@@ -75,11 +85,16 @@ bool read_test(Engine& e, bool& result, bool& stop) {
     std::string b = core::read_string_arg(e);
     order = std::strcmp(a.c_str(), b.c_str());  // bytes as unsigned values
   } else {
+    form.left_at = e.script.cursor;
     std::int32_t a = core::read_int_arg(e);
     k = read_operator(e);
     if (k == Compare::None) { stop = true; return result; }
+    form.right_at = e.script.cursor;
     std::int32_t b = core::read_int_arg(e);
-    order = a < b ? -1 : (a > b ? 1 : 0);
+    form.end = e.script.cursor;
+    form.compare = k;
+    form.seen = true;
+    order = order_of(a, b);
   }
   return result = holds(k, order);
 }
@@ -101,16 +116,22 @@ Join read_join(Engine& e, Join so_far) {
 
 // Reads the condition; true when the rest of the line runs. `invert` is
 // notif: every test is inverted; with || only the last test decides.
-bool condition(Engine& e, bool invert) {
+// `single`: the condition was one test of two integers, read as `form`.
+bool condition(Engine& e, bool invert, IntegerTest& form, bool& single) {
   bool result = false, any = false, stop = false;
   Join join = Join::None;
-  for (;;) {
-    read_test(e, result, stop);
+  single = false;
+  for (int tests = 1;; ++tests) {
+    form.seen = false;
+    read_test(e, result, stop, form);
     if (stop) break;  // the previous test's result stands
     if (invert) result = !result;
     any = any || result;
     Join next = read_join(e, join);
-    if (next == Join::None) break;
+    if (next == Join::None) {
+      single = tests == 1 && form.seen;
+      break;
+    }
     join = next;
     if (join == Join::And && !result) return false;  // the other tests are not read
   }
@@ -118,22 +139,72 @@ bool condition(Engine& e, bool invert) {
   return result;
 }
 
-void skip_line(Engine& e) {
+std::int32_t line_after(const Engine& e, std::int32_t p) {
+  const char* b = e.script.buffer.data();
+  while (b[p] != '\n' && b[p] != '\0') ++p;
+  return b[p] == '\n' ? p + 1 : p;
+}
+
+void skip_line(Engine& e) { e.script.cursor = line_after(e, e.script.cursor); }
+
+// ---- conditions learned per offset (core/sites.h)
+
+core::ConditionSite* condition_slot(Engine& e, std::int32_t at) {
+  core::SiteCache& c = e.script.sites;
+  if (!c.conditions) c.conditions = std::make_unique<core::ConditionSite[]>(core::kConditionSiteSlots);
+  return &c.conditions[static_cast<std::size_t>(at) % core::kConditionSiteSlots];
+}
+
+// The learned condition at the cursor: true with its result, the cursor
+// where the condition reader would have left it. The two values are read
+// by the expression reader as before (its reports and learned forms); the
+// operator, the blanks and the line's end are known. Not while the trace
+// window is open.
+bool learned_condition(Engine& e, bool invert, bool& result) {
   core::ScriptState& s = e.script;
-  while (s.here() != '\n' && s.here() != '\0') ++s.cursor;
-  if (s.here() == '\n') ++s.cursor;
+  if (!s.sites.conditions || e.debug.window_open) return false;
+  std::int32_t at = s.cursor;
+  const core::ConditionSite& c = s.sites.conditions[static_cast<std::size_t>(at) % core::kConditionSiteSlots];
+  if (c.offset != at || c.epoch != s.sites.epoch) return false;
+  // Copied first: the values' reading may learn other conditions.
+  std::int32_t right_at = c.right_at, end = c.end, skip_to = c.skip_to;
+  auto compare = static_cast<Compare>(c.compare);
+  s.cursor = c.left_at;
+  std::int32_t a = core::read_int_arg(e);
+  s.cursor = right_at;
+  std::int32_t b = core::read_int_arg(e);
+  result = holds(compare, order_of(a, b)) != invert;
+  s.cursor = result ? end : skip_to;
+  return true;
+}
+
+void run_condition(Engine& e, bool invert) {
+  bool result = false;
+  if (learned_condition(e, invert, result)) return;
+  std::int32_t at = e.script.cursor;
+  IntegerTest form;
+  bool single = false;
+  result = condition(e, invert, form, single);
+  std::int32_t end = e.script.cursor;
+  if (!result) skip_line(e);
+  // Kept only where nothing after the right value is part of the condition.
+  if (!single || e.debug.window_open || at >= e.script.length || end != form.end) return;
+  core::ConditionSite& c = *condition_slot(e, at);
+  c.epoch = e.script.sites.epoch;
+  c.offset = at;
+  c.left_at = form.left_at;
+  c.right_at = form.right_at;
+  c.end = form.end;
+  c.skip_to = line_after(e, form.end);
+  c.compare = static_cast<std::uint8_t>(form.compare);
 }
 
 }  // namespace
 
 // if condition command...
-void cmd_if(Engine& e) {
-  if (!condition(e, false)) skip_line(e);
-}
+void cmd_if(Engine& e) { run_condition(e, false); }
 
 // notif condition command...
-void cmd_notif(Engine& e) {
-  if (!condition(e, true)) skip_line(e);
-}
+void cmd_notif(Engine& e) { run_condition(e, true); }
 
 }  // namespace zephel

@@ -269,6 +269,31 @@ bool one_element(Engine& e, ExprSite& site, std::int32_t& out) {
   return true;
 }
 
+// a := a op b for the binary steps; false where the text reader reports.
+inline bool binary(ExprOp op, std::int32_t& a, std::int32_t b) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+  switch (op) {
+    case ExprOp::Add: a = static_cast<std::int32_t>(ua + ub); return true;
+    case ExprOp::Sub: a = static_cast<std::int32_t>(ua - ub); return true;
+    case ExprOp::Mul: a = static_cast<std::int32_t>(ua * ub); return true;
+    case ExprOp::Div:
+      if (b == 0 || (a == kMin && b == -1)) return false;
+      a /= b;
+      return true;
+    default:  // Mod
+      if (b == 0) return false;
+      a = b == -1 ? 0 : a % b;
+      return true;
+  }
+}
+
+inline bool is_leaf(const ExprStep& s) { return s.op == ExprOp::Number || s.op == ExprOp::Variable; }
+inline bool is_binary(ExprOp op) { return op >= ExprOp::Add; }
+inline std::int32_t leaf(const Engine& e, const ExprStep& s) {
+  return s.op == ExprOp::Number ? s.value : e.vars.num[static_cast<std::size_t>(s.value)];
+}
+
 }  // namespace
 
 bool is_one_element(const ExprSite& site) {
@@ -277,8 +302,14 @@ bool is_one_element(const ExprSite& site) {
 }
 
 bool evaluate(Engine& e, ExprSite& site, std::int32_t& out) {
+  // The usual shapes of loops, without the stack: `%i + 1`, `%a * %b`, `?a[%i]`.
+  if (site.size == 3 && is_leaf(site.steps[0]) && is_leaf(site.steps[1]) && is_binary(site.steps[2].op)) {
+    std::int32_t a = leaf(e, site.steps[0]);
+    if (!binary(site.steps[2].op, a, leaf(e, site.steps[1]))) return false;
+    out = a;
+    return true;
+  }
   if (is_one_element(site)) return one_element(e, site, out);
-  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   std::int32_t stack[kMaxExprSteps];
   int top = 0;
   for (int i = 0; i < site.size; ++i) {
@@ -306,20 +337,7 @@ bool evaluate(Engine& e, ExprSite& site, std::int32_t& out) {
     }
     std::int32_t rhs = x;
     --top;
-    std::int32_t& a = stack[top - 1];
-    auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(rhs);
-    switch (step.op) {
-      case ExprOp::Add: a = static_cast<std::int32_t>(ua + ub); break;
-      case ExprOp::Sub: a = static_cast<std::int32_t>(ua - ub); break;
-      case ExprOp::Mul: a = static_cast<std::int32_t>(ua * ub); break;
-      case ExprOp::Div:
-        if (rhs == 0 || (a == kMin && rhs == -1)) return false;
-        a /= rhs;
-        break;
-      default:  // Mod
-        if (rhs == 0) return false;
-        a = rhs == -1 ? 0 : a % rhs;
-    }
+    if (!binary(step.op, stack[top - 1], rhs)) return false;
   }
   if (top != 1) return false;
   out = stack[0];

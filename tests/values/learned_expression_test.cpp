@@ -57,6 +57,31 @@ TEST(LearnedExpressions, FollowTheVariablesOnEveryPass) {
     EXPECT_EQ(r.num(static_cast<int>(100 + i)), kCases[i].value) << kCases[i].expression;
 }
 
+// Conditions of one test of two integers are learned per offset too: each
+// pass must decide as the text does, with every operator, for if and
+// notif; the other forms are read as text.
+TEST(LearnedConditions, DecideAsTheTextOnEveryPass) {
+  const struct {
+    const char* condition;
+    std::int64_t passes;  // of %9 = 1..5, those where the line ran
+  } kConditions[] = {
+      {"if %9 > 2", 3},          {"if %9 >= 2", 4},         {"if %9 < 3", 2},
+      {"if %9 <= 3", 3},         {"if %9 = 3", 1},          {"if %9 == 3", 1},
+      {"if %9 != 3", 4},         {"if %9 <> 3", 4},         {"notif %9 > 2", 2},
+      {"if %9 mod 2 == 1", 3},   {"if %9*2 > %9+3", 2},     {"if 3 < %9", 2},
+      {"if %9>2", 3},            {"if %9 > 1 && %9 < 5", 3}, {"if %9 = 1 || %9 = 5", 2},
+      {"if $1 == \"\"", 5},      {"notif %9 = 1 || %9 = 5", 4},  // the last test decides
+  };
+  std::string script = "*define\ngame\n*start\nfor %9=1 to 5\n";
+  for (std::size_t i = 0; i < std::size(kConditions); ++i)
+    script += std::string(kConditions[i].condition) + " add %" + std::to_string(100 + i) + ", 1\n";
+  script += "next\nend\n";
+  auto r = testkit::run_script(script);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (std::size_t i = 0; i < std::size(kConditions); ++i)
+    EXPECT_EQ(r.num(static_cast<int>(100 + i)), kConditions[i].passes) << kConditions[i].condition;
+}
+
 // Text substitution reads terms (`%` and `?` in a shown line): a learned
 // term follows its variables too.
 TEST(LearnedExpressions, TermsInTextFollowTheVariables) {
@@ -107,6 +132,8 @@ const ReportCase kReports[] = {
     {"value of a learned target", "", "for %1=%5 to 9 : add %2, 6 / (%1 - 3) : next"},
     {"element of a learned target past the end", "dim ?1[2]\n", "for %1=%5 to 9 : add %2, ?1[%1] : next"},
     {"element of a learned target below 0", "dim ?1[9]\n", "for %1=%5 to 9 : add %2, ?1[2-%1] : next"},
+    {"division by zero in a learned condition", "", "for %1=%5 to 9\nif 6 / (%1 - 3) > 0 mov %2, 1\nnext"},
+    {"the right side of a learned condition", "", "for %1=%5 to 9\nif 0 < 6 mod (%1 - 3) mov %2, 1\nnext"},
 };
 
 std::string report_script(const ReportCase& c, int first) {
