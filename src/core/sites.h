@@ -22,6 +22,7 @@ enum class ExprOp : std::uint8_t {
   Indirect,  // pop n, push %n (n checked)
   Element,   // pop `subscripts` subscripts and the array number, push the element
   Negate,
+  // The binary steps, last: the evaluator tells them by that.
   Add,
   Sub,
   Mul,
