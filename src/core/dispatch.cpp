@@ -99,8 +99,10 @@ constexpr std::size_t kCachedWordBytes = sizeof(CachedWord::lower);
 // input (a report ends the run): after them the run loop's checks stand.
 bool keeps_calm(std::string_view name) {
   static const std::unordered_set<std::string_view> kCalm = {
-      "add", "sub", "mul", "div", "mod", "inc", "dec", "mov", "for", "next", "break",
-      "goto", "gosub", "if", "notif"};
+      "add",  "sub",  "mul",  "div",  "mod",   "inc",   "dec",   "rnd",      "rnd2",
+      "mov",  "mov3", "mov4", "mov5", "mov6",  "mov7",  "mov8",  "mov9",     "mov10",
+      "movl", "cmp",  "len",  "mid",  "itoa",  "itoa2", "atoi",  "for",      "next",
+      "break", "goto", "gosub", "if", "notif", "skip",  "jumpf", "jumpb",    "tablegoto"};
   return kCalm.count(name) > 0;
 }
 
