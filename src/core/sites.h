@@ -67,8 +67,8 @@ constexpr std::size_t kLabelSiteSlots = 256;  // direct-mapped by offset
 // ---- `%n,` before a value: the written variable of mov, add and the like
 
 // The value after it, once the expression reader has learned it as a
-// plain number or `%m` (which can neither report nor trace), is kept here
-// too, so that `add %2,%1` is one lookup.
+// plain number or `%m` (which can neither report nor trace) or as one
+// element, is kept here too, so that `add %2,%1` is one lookup.
 // Element: `?a[%m]` of a one-dimensional array. Other: learned, and none
 // of those (the expression reader reads it).
 enum class TargetValue : std::uint8_t { Unknown, Number, Variable, Element, Other };

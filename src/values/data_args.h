@@ -84,7 +84,8 @@ inline core::TargetSite* known_target(Engine& e) {
 // it when it is that plain form.
 void learn_target(Engine& e, std::int32_t start);
 // After read_int_arg read the value of `t` up to the cursor: keeps it in
-// `t` when the expression reader has learned it as a plain number or `%m`.
+// `t` when the expression reader has learned it as a plain number, `%m` or
+// `?a[%m]` (or that it is none of those).
 void learn_target_value(Engine& e, core::TargetSite& t);
 
 // The integer value after a learned `%n,`, the cursor at its first byte:
@@ -102,8 +103,8 @@ inline std::int32_t target_value(Engine& e, core::TargetSite& t) {
   return v;
 }
 
-// A learned `%n,` at the cursor whose value was learned as a plain number
-// or `%m`, when both can be taken at once (no trace window, at the top
+// A learned `%n,` at the cursor whose value was learned as a plain number,
+// `%m` or `?a[%m]`, when both can be taken at once (no trace window, at the top
 // level, no limited variables to clamp): the target, with `value` read and
 // the cursor past it. Otherwise null, nothing moved. It calls nothing, so
 // the commands of loops that use it need no frame.
