@@ -14,8 +14,7 @@ namespace {
 
 using core::read_label;
 using core::report_error;
-// flow::depth, inline for the jumps of loops.
-inline int depth(const Engine& e) { return static_cast<int>(e.flow.stack.size()); }
+using flow::depth;
 
 constexpr const char* kStackError = "スタックエラー";
 constexpr const char* kForFormat =
@@ -60,7 +59,7 @@ void cmd_goto(Engine& e) { core::read_label_and_jump(e, false); }
 
 // gosub *label
 void cmd_gosub(Engine& e) {
-  if (depth(e) > 999) report_error(e, kStackError, "gosub文のせいでスタックが溢れました。");
+  if (e.flow.stack.size() > 999) report_error(e, kStackError, "gosub文のせいでスタックが溢れました。");
   core::read_label_and_jump(e, true);
 }
 
@@ -113,7 +112,7 @@ void cmd_return(Engine& e) {
   std::int32_t offset = stack.back().return_offset;
   if (offset < 0 || static_cast<std::size_t>(offset) >= s.buffer.size()) return return_checked(e);
   stack.pop_back();
-  if (depth(e) == e.flow.textgosub_marker) e.flow.textgosub_running = false;
+  if (static_cast<int>(stack.size()) == e.flow.textgosub_marker) e.flow.textgosub_running = false;
   s.cursor = offset;
 }
 

@@ -185,10 +185,8 @@ void run_condition(Engine& e, bool invert) {
   IntegerTest form;
   bool single = false;
   result = condition(e, invert, form, single);
-  std::int32_t end = e.script.cursor;
   if (!result) skip_line(e);
-  // Kept only where nothing after the right value is part of the condition.
-  if (!single || e.debug.window_open || at >= e.script.length || end != form.end) return;
+  if (!single || e.debug.window_open || at >= e.script.length) return;
   core::ConditionSite& c = *condition_slot(e, at);
   c.epoch = e.script.sites.epoch;
   c.offset = at;

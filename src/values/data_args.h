@@ -88,18 +88,34 @@ void learn_target(Engine& e, std::int32_t start);
 // `?a[%m]` (or that it is none of those).
 void learn_target_value(Engine& e, core::TargetSite& t);
 
-// The integer value after a learned `%n,`, the cursor at its first byte:
-// what read_int_arg gives, read at once when it is known to be plain.
-inline std::int32_t target_value(Engine& e, core::TargetSite& t) {
-  // At the top level, where the expression reader surely uses what it learned.
-  using core::TargetValue;
-  if (t.value_kind <= TargetValue::Variable && t.value_kind != TargetValue::Unknown &&
-      e.script.term_depth == 0) {
-    e.script.cursor = t.value_end;
-    return t.value_kind == TargetValue::Number ? t.value : e.vars.num[static_cast<std::size_t>(t.value)];
+// The value of `t` as learned (a number, `%m`, or `?a[%m]` while its
+// declaration is the one found then and the subscript is in range): true
+// with it; false, for the expression reader to read (and report), else.
+inline bool learned_value(const Engine& e, const core::TargetSite& t, std::int32_t& value) {
+  switch (t.value_kind) {
+    case core::TargetValue::Number: value = t.value; return true;
+    case core::TargetValue::Variable: value = e.vars.num[static_cast<std::size_t>(t.value)]; return true;
+    case core::TargetValue::Element: {
+      const std::vector<ArrayDecl>& arrays = e.vars.arrays;
+      if (t.array_decl < 0 || static_cast<std::size_t>(t.array_decl) >= arrays.size()) return false;
+      const ArrayDecl& a = arrays[static_cast<std::size_t>(t.array_decl)];
+      return a.number == t.array && one_dim_element(a, e.vars.num[static_cast<std::size_t>(t.value)], value);
+    }
+    default: return false;
   }
-  std::int32_t v = core::read_int_arg(e);
-  if (t.value_kind == TargetValue::Unknown) learn_target_value(e, t);
+}
+
+// The integer value after a learned `%n,`, the cursor at its first byte:
+// what read_int_arg gives, read at once when it is learned.
+inline std::int32_t target_value(Engine& e, core::TargetSite& t) {
+  std::int32_t v = 0;
+  // At the top level, where the expression reader surely uses what it learned.
+  if (e.script.term_depth == 0 && learned_value(e, t, v)) {
+    e.script.cursor = t.value_end;
+    return v;
+  }
+  v = core::read_int_arg(e);
+  if (t.value_kind == core::TargetValue::Unknown) learn_target_value(e, t);
   return v;
 }
 
@@ -114,24 +130,7 @@ inline std::int32_t* plain_update(Engine& e, std::int32_t& value) {
     return nullptr;
   std::int32_t at = s.cursor;
   const core::TargetSite& t = s.sites.targets[static_cast<std::size_t>(at) % core::kTargetSiteSlots];
-  if (t.offset != at || t.epoch != s.sites.epoch) return nullptr;
-  if (t.value_kind == core::TargetValue::Number) {
-    value = t.value;
-  } else if (t.value_kind == core::TargetValue::Variable) {
-    value = e.vars.num[static_cast<std::size_t>(t.value)];
-  } else if (t.value_kind == core::TargetValue::Element) {
-    // The declaration found when it was learned, while it still is the
-    // array's; a subscript out of range is left to the reader's report.
-    const std::vector<ArrayDecl>& arrays = e.vars.arrays;
-    if (t.array_decl < 0 || static_cast<std::size_t>(t.array_decl) >= arrays.size()) return nullptr;
-    const ArrayDecl& a = arrays[static_cast<std::size_t>(t.array_decl)];
-    if (a.number != t.array || a.largest.size() != 1) return nullptr;
-    std::int32_t i = e.vars.num[static_cast<std::size_t>(t.value)];
-    if (i < 0 || i > a.largest[0]) return nullptr;
-    value = a.elements[static_cast<std::size_t>(i * a.stride[0])];
-  } else {
-    return nullptr;
-  }
+  if (t.offset != at || t.epoch != s.sites.epoch || !learned_value(e, t, value)) return nullptr;
   s.cursor = t.value_end;
   return &e.vars.num[static_cast<std::size_t>(t.variable)];
 }

@@ -262,11 +262,7 @@ bool read_element(Engine& e, ExprStep& step, std::int32_t* stack, int& top) {
 // without the stack.
 bool one_element(Engine& e, ExprSite& site, std::int32_t& out) {
   const values::ArrayDecl* a = find_array(e, site.steps[0].value, site.steps[2].value);
-  if (!a || a->largest.size() != 1) return false;
-  std::int32_t v = e.vars.num[static_cast<std::size_t>(site.steps[1].value)];
-  if (v < 0 || v > a->largest[0]) return false;
-  out = a->elements[static_cast<std::size_t>(v * a->stride[0])];
-  return true;
+  return a && values::one_dim_element(*a, e.vars.num[static_cast<std::size_t>(site.steps[1].value)], out);
 }
 
 // a := a op b for the binary steps; false where the text reader reports.

@@ -46,6 +46,14 @@ struct ArrayDecl {
   std::vector<std::int32_t> elements;       // row-major, zero at declaration
 };
 
+// ?a[i] of a one-dimensional declaration: false, nothing read, when `a`
+// has other dimensions or i is out of range (the readers report those).
+inline bool one_dim_element(const ArrayDecl& a, std::int32_t i, std::int32_t& out) {
+  if (a.largest.size() != 1 || i < 0 || i > a.largest[0]) return false;
+  out = a.elements[static_cast<std::size_t>(i * a.stride[0])];
+  return true;
+}
+
 // An element (or, for mode 2, the start of a whole last dimension) found by
 // read_array_ref: the declaration's index in the table and the offset.
 struct ArrayRef {
